@@ -1,0 +1,164 @@
+// The token rules of the input reader, checked against strtol and strtod on
+// exactly the text each read consumed, with buffers small enough that every
+// token straddles refills.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "console.hpp"
+
+namespace {
+
+using console::Input;
+using console::Read;
+
+// A file descriptor that reads back `text`.
+class Text_file {
+public:
+    explicit Text_file(const std::string& text) : fd_(::memfd_create("console_test", MFD_CLOEXEC))
+    {
+        EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::lseek(fd_, 0, SEEK_SET);
+    }
+    ~Text_file() { ::close(fd_); }
+    Text_file(const Text_file&) = delete;
+    Text_file& operator=(const Text_file&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct Token {
+    std::string text;
+    std::size_t integer_length;   // how much of text an integer read takes, 0 if it fails
+    std::size_t floating_length;  // how much a double read takes
+};
+
+void PrintTo(const Token& token, std::ostream* os)
+{
+    *os << '"' << token.text.substr(0, 40) << '"';
+}
+
+const std::size_t buffer_sizes[] = {1, 2, 5, 1 << 16};
+
+class InputToken : public testing::TestWithParam<Token> {};
+
+TEST_P(InputToken, IntegerReadTakesTheLongestInteger)
+{
+    const Token& token = GetParam();
+    const std::size_t spaces = token.text.find_first_not_of(" \t\n\v\f\r");
+    for (const std::size_t size : buffer_sizes) {
+        SCOPED_TRACE(size);
+        Text_file file(token.text);
+        Input input(file.fd(), size);
+        int value = -1;
+        const Read result = input.read(value);
+        if (token.integer_length == 0) {
+            EXPECT_EQ(result, Read::not_a_number);
+            EXPECT_EQ(value, 0);
+            EXPECT_EQ(input.consumed(), spaces);
+            continue;
+        }
+        EXPECT_EQ(result, Read::number);
+        EXPECT_EQ(input.consumed(), spaces + token.integer_length);
+        EXPECT_EQ(value, std::strtol(token.text.substr(0, spaces + token.integer_length).c_str(), nullptr, 10));
+    }
+}
+
+TEST_P(InputToken, DoubleReadTakesWhatStrtodTakes)
+{
+    const Token& token = GetParam();
+    const std::size_t spaces = token.text.find_first_not_of(" \t\n\v\f\r");
+    for (const std::size_t size : buffer_sizes) {
+        SCOPED_TRACE(size);
+        Text_file file(token.text);
+        Input input(file.fd(), size);
+        double value = -1;
+        const Read result = input.read(value);
+        if (token.floating_length == 0) {
+            EXPECT_EQ(result, Read::not_a_number);
+            EXPECT_EQ(value, 0);
+            EXPECT_EQ(input.consumed(), spaces);
+            continue;
+        }
+        EXPECT_EQ(result, Read::number);
+        EXPECT_EQ(input.consumed(), spaces + token.floating_length);
+        // strtod on the whole text checks the length; on the prefix, the value.
+        char* end = nullptr;
+        const double expected = std::strtod(token.text.c_str(), &end);
+        EXPECT_EQ(static_cast<std::size_t>(end - token.text.c_str()), spaces + token.floating_length);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value) && std::signbit(value) == std::signbit(expected));
+        else
+            EXPECT_EQ(value, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, InputToken,
+    testing::Values(
+        Token{"42", 2, 2}, Token{" \t\r\n\v\f42 ", 2, 2}, Token{"-17x", 3, 3}, Token{"+5", 2, 2},
+        Token{"+-5", 0, 0}, Token{"-", 0, 0}, Token{"+ 1", 0, 0}, Token{"007", 3, 3}, Token{"2,3", 1, 1},
+        Token{"2.5", 1, 3}, Token{"2147483647", 10, 10}, Token{"-2147483648", 11, 11},
+        Token{"2147483648", 0, 10}, Token{"-2147483649", 0, 11}, Token{"99999999999", 0, 11},
+        Token{"1e", 1, 1}, Token{"1e+", 1, 1}, Token{"1e+5", 1, 4}, Token{"1E-05x", 1, 5}, Token{".5", 0, 2},
+        Token{"5.", 1, 2}, Token{".", 0, 0}, Token{"-.e5", 0, 0}, Token{"0x", 1, 1}, Token{"0x1p", 1, 3},
+        Token{"0x1.8p1", 1, 7}, Token{"-0X.8", 2, 5}, Token{"0x.p1", 1, 1}, Token{"0xg", 1, 1},
+        Token{"inf", 0, 3}, Token{"-Infinity", 0, 9}, Token{"infinit", 0, 3}, Token{"+nan", 0, 4},
+        Token{"nan(abc_1)", 0, 10}, Token{"nan(abc", 0, 3}, Token{"nan()", 0, 5}, Token{"nanx", 0, 3},
+        Token{"1e400", 1, 5}, Token{"-1e400", 2, 6}, Token{"1e-400", 1, 6}, Token{"4e-320", 1, 6},
+        Token{"abc", 0, 0}, Token{"\x80", 0, 0}, Token{std::string(1, '\0') + "1", 0, 0},
+        Token{std::string(100000, '0') + "3", 100001, 100001},
+        Token{"-" + std::string(100000, '0') + "3.5", 100002, 100004},
+        Token{std::string(100000, '9'), 0, 100000}));
+
+TEST(Input, EndOfInputIsNotANumber)
+{
+    for (const char* text : {"", " \n\t\r\n"}) {
+        Text_file file(text);
+        Input input(file.fd(), 2);
+        int whole = -1;
+        double floating = -1;
+        EXPECT_EQ(input.read(whole), Read::end_of_input);
+        EXPECT_EQ(input.read(floating), Read::end_of_input);
+        EXPECT_EQ(whole, 0);
+        EXPECT_EQ(floating, 0);
+    }
+}
+
+TEST(Input, FailedReadLeavesTheTextForTheNext)
+{
+    Text_file file("abc 7");
+    Input input(file.fd(), 2);
+    int value = -1;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(input.read(value), Read::not_a_number);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
+{
+    Text_file file("2 x y\n\n5 x\r\n7");
+    Input input(file.fd(), 3);
+    int value = -1;
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(input.read(value), Read::not_a_number);
+    input.skip_line();
+    EXPECT_EQ(input.consumed(), 6U);
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 5);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 7);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+}  // namespace

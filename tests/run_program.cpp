@@ -1,0 +1,223 @@
+#include "run_program.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void write_all(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail("write");
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int memory_file(std::string_view contents)
+{
+    const int fd = ::memfd_create("run_program", MFD_CLOEXEC);
+    if (fd < 0)
+        fail("memfd_create");
+    write_all(fd, contents);
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string read_file(int fd)
+{
+    std::string contents;
+    ::lseek(fd, 0, SEEK_SET);
+    char chunk[1 << 16];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+        contents.append(chunk, static_cast<std::size_t>(got));
+    return contents;
+}
+
+// Starts the program with the given descriptors as its standard input and output.
+pid_t start(const std::vector<std::string>& command, int input, int output, const Run_options& options)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        for (const std::string& setting : options.environment)
+            ::putenv(const_cast<char*>(setting.c_str()));
+        if (options.address_space_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
+                               static_cast<rlim_t>(options.address_space_limit)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child until the deadline; kills it then. -1 if it had to be killed.
+int reap(pid_t pid, Clock::time_point deadline)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Run_result run_program(const std::string& program, std::string_view input, const Run_options& options)
+{
+    std::vector<std::string> command = options.prefix;
+    command.push_back(program);
+
+    const int input_fd = memory_file(input);
+    const int output_fd = options.output_path.empty() ? memory_file("")
+                                                      : ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (output_fd < 0)
+        fail("open");
+    const pid_t pid = start(command, input_fd, output_fd, options);
+
+    Run_result result;
+    result.status = reap(pid, Clock::now() + options.time_limit);
+    result.hung = result.status == -1;
+    if (options.output_path.empty())
+        result.output = read_file(output_fd);
+    ::close(input_fd);
+    ::close(output_fd);
+    return result;
+}
+
+Dialogue::Dialogue(const std::string& program)
+{
+    int to[2];
+    int from[2];
+    if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0)
+        fail("pipe");
+    pid_ = start({program}, to[0], from[1], {});
+    ::close(to[0]);
+    ::close(from[1]);
+    to_program_ = to[1];
+    from_program_ = from[0];
+}
+
+Dialogue::~Dialogue()
+{
+    close_input();
+    if (from_program_ >= 0)
+        ::close(from_program_);
+    if (pid_ > 0)
+        reap(pid_, Clock::now());
+}
+
+bool Dialogue::wait_for(std::string_view text, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!std::string_view(output_).ends_with(text)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{from_program_, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = ::read(from_program_, chunk, sizeof chunk);
+        if (got <= 0)
+            return false;
+        output_.append(chunk, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+void Dialogue::send(std::string_view text)
+{
+    write_all(to_program_, text);
+}
+
+void Dialogue::close_input()
+{
+    if (to_program_ >= 0)
+        ::close(to_program_);
+    to_program_ = -1;
+}
+
+int Dialogue::wait_for_exit(std::chrono::milliseconds limit)
+{
+    const int status = reap(pid_, Clock::now() + limit);
+    pid_ = -1;
+    return status;
+}
+
+Run_options out_of_memory_options()
+{
+    Run_options options;
+#ifdef __SANITIZE_ADDRESS__
+    options.environment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1"};
+#else
+    options.address_space_limit = 256L << 20;
+#endif
+    return options;
+}
+
+bool valgrind_usable()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return false;
+#else
+    return !std::string_view(VALGRIND).ends_with("NOTFOUND");
+#endif
+}
+
+Run_options valgrind_options()
+{
+    Run_options options;
+    options.prefix = {VALGRIND, "--quiet", "--leak-check=full", "--show-leak-kinds=all", "--errors-for-leak-kinds=all",
+                      "--error-exitcode=" + std::to_string(valgrind_error_status)};
+    options.time_limit = std::chrono::seconds(120);
+    return options;
+}
+
+void expect_run(const std::string& program, const Case& c)
+{
+    const Run_result result = run_program(program, c.input);
+    ASSERT_FALSE(result.hung);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+}

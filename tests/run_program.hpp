@@ -1,0 +1,88 @@
+// Runs a built program as its users do: standard input given explicitly (a
+// file or a pipe, never the test's own), standard output captured, and a time
+// limit, after which the program is killed and the run reported as hung.
+#pragma once
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct Run_options {
+    std::vector<std::string> prefix;  // a command to run the program under, e.g. valgrind
+    std::string output_path;          // standard output goes here instead of being captured
+    long address_space_limit = 0;     // bytes of address space, 0 for no limit
+    std::vector<std::string> environment;  // NAME=value added to the program's environment
+    std::chrono::seconds time_limit{60};
+};
+
+struct Run_result {
+    std::string output;
+    int status = -1;  // the exit status, or 128 + the signal that ended the program
+    bool hung = false;
+};
+
+// Runs `program` with `input` as its whole standard input.
+Run_result run_program(const std::string& program, std::string_view input, const Run_options& options = {});
+
+// A program driven through pipes, answer by answer, as a script would drive it.
+class Dialogue {
+public:
+    explicit Dialogue(const std::string& program);
+    ~Dialogue();
+    Dialogue(const Dialogue&) = delete;
+    Dialogue& operator=(const Dialogue&) = delete;
+
+    // Waits until the program's output so far ends with `text`; false if it
+    // doesn't within the limit. What has arrived is in output().
+    bool wait_for(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    void send(std::string_view text);
+    void close_input();
+    // Waits for the end of the program and returns its status (-1 if it hung).
+    int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    int to_program_ = -1;
+    int from_program_ = -1;
+    std::string output_;
+};
+
+// Options under which the program can't have more than 256 MiB of memory. The
+// sanitizers reserve far more address space than that, so their build gets the
+// limit from AddressSanitizer's allocator instead, one allocation at a time.
+Run_options out_of_memory_options();
+
+// Whether the program can be run under valgrind: it is installed, and the
+// program is not built with sanitizers, which valgrind can't run.
+bool valgrind_usable();
+
+// Runs the program under valgrind's memcheck; a leak or a memory error makes the
+// run end with valgrind_error_status.
+Run_options valgrind_options();
+constexpr int valgrind_error_status = 99;
+
+// One run of a table of cases: the whole input, and the whole output and the
+// exit status expected.
+struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+    int status;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+inline std::string case_name(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+void expect_run(const std::string& program, const Case& c);
