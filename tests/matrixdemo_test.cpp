@@ -161,9 +161,8 @@ TEST(MatrixdemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
             ASSERT_TRUE(dialogue.wait_for(prompt(i, j))) << dialogue.output();
             dialogue.send(std::to_string(i * 10 + j) + "\n");
         }
+    EXPECT_EQ(dialogue.read_to_end(), opening + "Zadej:\n" + prompts(2, 2) + "        11\t        12\t\n        21\t        22\t\n");
     EXPECT_EQ(dialogue.wait_for_exit(), 0);
-    dialogue.wait_for("\n");
-    EXPECT_EQ(dialogue.output(), opening + "Zadej:\n" + prompts(2, 2) + "        11\t        12\t\n        21\t        22\t\n");
 }
 
 TEST(MatrixdemoFaults, UnwritableOutputEndsWithStatusOne)

@@ -150,19 +150,32 @@ Dialogue::~Dialogue()
 bool Dialogue::wait_for(std::string_view text, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
-    while (!std::string_view(output_).ends_with(text)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
+    while (!std::string_view(output_).ends_with(text))
+        if (!read_more(deadline))
             return false;
-        pollfd ready{from_program_, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        char chunk[4096];
-        const ssize_t got = ::read(from_program_, chunk, sizeof chunk);
-        if (got <= 0)
-            return false;
-        output_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
+const std::string& Dialogue::read_to_end(std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (read_more(deadline)) {
     }
+    return output_;
+}
+
+// Appends what the program writes next; false at the end of its output or the deadline.
+bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd ready{from_program_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    char chunk[4096];
+    const ssize_t got = ::read(from_program_, chunk, sizeof chunk);
+    if (got <= 0)
+        return false;
+    output_.append(chunk, static_cast<std::size_t>(got));
     return true;
 }
 

@@ -43,9 +43,13 @@ public:
     void close_input();
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Reads what the program writes until it closes its output.
+    const std::string& read_to_end(std::chrono::milliseconds limit = std::chrono::seconds(10));
     const std::string& output() const { return output_; }
 
 private:
+    bool read_more(std::chrono::steady_clock::time_point deadline);
+
     pid_t pid_ = -1;
     int to_program_ = -1;
     int from_program_ = -1;

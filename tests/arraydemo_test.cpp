@@ -1,0 +1,175 @@
+#include <cinttypes>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+const std::string program = ARRAYDEMO;
+const std::string opening = "Zadej pocet prvku\n";
+const std::string error_end = opening + "Chyba - konec";
+
+std::string prompts(std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 1; i <= n; ++i)
+        text += "Zadej prvek na pozici [" + std::to_string(i) + "]: ";
+    return text;
+}
+
+// Everything a complete run writes before the addresses.
+std::string prompts_and_values(const std::vector<int>& elements)
+{
+    std::string values;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        values += "Prvek[" + std::to_string(i + 1) + "]: " + std::to_string(elements[i]) + "\n";
+    return opening + prompts(elements.size()) + "Prvky pomoci indexu\n" + values +
+           "Prvky pomoci pointerove aritmetiky\n" + values;
+}
+
+// Checks the two address listings that end a complete run of n elements: the
+// headings, one line per position, addresses rising by sizeof(int), and each
+// decimal line naming the address of its hexadecimal twin.
+void expect_addresses(std::string_view listings, std::size_t n)
+{
+    const std::string hex_heading = "Adresy prvku pole v sestnactkove soust.\n";
+    const std::string decimal_heading = "Adresy prvku pole v desitkove soust.\n";
+    ASSERT_TRUE(listings.starts_with(hex_heading)) << listings;
+    listings.remove_prefix(hex_heading.size());
+
+    const auto next_line = [&listings]() {
+        const std::size_t end = listings.find('\n');
+        std::string line(listings.substr(0, end));
+        listings.remove_prefix(end == std::string_view::npos ? listings.size() : end + 1);
+        return line;
+    };
+    std::vector<std::uintmax_t> addresses;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::string line = next_line();
+        const std::string label = "Adresa prvku[" + std::to_string(i) + "]: 0x";
+        ASSERT_TRUE(line.starts_with(label)) << line;
+        std::size_t digits = 0;
+        addresses.push_back(std::stoull(line.substr(label.size()), &digits, 16));
+        EXPECT_EQ(label.size() + digits, line.size()) << line;
+        if (i > 1) {
+            EXPECT_EQ(addresses[i - 1] - addresses[i - 2], sizeof(int)) << line;
+        }
+    }
+    ASSERT_TRUE(listings.starts_with(decimal_heading)) << listings;
+    listings.remove_prefix(decimal_heading.size());
+    for (std::size_t i = 1; i <= n; ++i)
+        EXPECT_EQ(next_line(), "Adresa prvku[" + std::to_string(i) + "]: " + std::to_string(addresses[i - 1]));
+    EXPECT_TRUE(listings.empty()) << "after the listings: " << listings;
+}
+
+void expect_complete_run(std::string_view output, const std::vector<int>& elements)
+{
+    const std::string values = prompts_and_values(elements);
+    ASSERT_EQ(output.substr(0, values.size()), values);
+    expect_addresses(output.substr(values.size()), elements.size());
+}
+
+struct Array_case {
+    const char* name;
+    std::string input;
+    std::vector<int> elements;  // none: the run ends with "Chyba - konec"
+};
+
+void PrintTo(const Array_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string array_case_name(const testing::TestParamInfo<Array_case>& info)
+{
+    return info.param.name;
+}
+
+class Arraydemo : public testing::TestWithParam<Array_case> {};
+
+TEST_P(Arraydemo, WritesTheListingsOrTheError)
+{
+    const Array_case& c = GetParam();
+    const Run_result result = run_program(program, c.input);
+    ASSERT_FALSE(result.hung);
+    if (c.elements.empty()) {
+        EXPECT_EQ(result.output, error_end);
+        EXPECT_EQ(result.status, 1);
+    } else {
+        expect_complete_run(result.output, c.elements);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Arraydemo,
+    testing::Values(Array_case{"count_one", "1\n42\n", {42}},
+                    Array_case{"negative_value", "3\n1\n-5\n7\n", {1, -5, 7}},
+                    Array_case{"all_on_one_line", "3 1 2 3", {1, 2, 3}},
+                    Array_case{"crlf_line_ends", "2\r\n4\r\n5\r\n", {4, 5}},
+                    Array_case{"plus_sign_and_leading_zeros", "2\n+7 -007\n", {7, -7}},
+                    Array_case{"extremes_of_int", "2\n2147483647 -2147483648\n", {2147483647, -2147483648}}),
+    array_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    BadElements, Arraydemo,
+    testing::Values(Array_case{"word_stops_the_rest", "3\n1 x 2\n", {1, 0, 0}},
+                    Array_case{"beyond_int", "2\n2147483648 5\n", {0, 0}},
+                    Array_case{"decimal_point", "2\n2.5 3\n", {2, 0}},
+                    Array_case{"count_with_decimal_point", "1.5\n", {0}},
+                    Array_case{"cut_short", "3\n1", {1, 0, 0}},
+                    Array_case{"no_elements_at_all", "2", {0, 0}}),
+    array_case_name);
+
+INSTANTIATE_TEST_SUITE_P(BadCounts, Arraydemo,
+                         testing::Values(Array_case{"zero", "0\n5\n", {}}, Array_case{"negative", "-3\n", {}},
+                                         Array_case{"nothing", "", {}}, Array_case{"word", "abc\n", {}},
+                                         Array_case{"lone_sign", "-\n", {}},
+                                         Array_case{"beyond_int", "2147483648\n", {}}),
+                         array_case_name);
+
+TEST(ArraydemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
+{
+    Dialogue dialogue(program);
+    ASSERT_TRUE(dialogue.wait_for(opening)) << dialogue.output();
+    dialogue.send("2\n");
+    ASSERT_TRUE(dialogue.wait_for("Zadej prvek na pozici [1]: ")) << dialogue.output();
+    dialogue.send("5\n");
+    ASSERT_TRUE(dialogue.wait_for("Zadej prvek na pozici [2]: ")) << dialogue.output();
+    dialogue.send("-5\n");
+    expect_complete_run(dialogue.read_to_end(), {5, -5});
+    EXPECT_EQ(dialogue.wait_for_exit(), 0);
+}
+
+TEST(ArraydemoFaults, UnwritableOutputEndsWithStatusOne)
+{
+    Run_options options;
+    options.output_path = "/dev/full";
+    EXPECT_EQ(run_program(program, "2 1 2\n", options).status, 1);
+    EXPECT_EQ(run_program(program, "0\n", options).status, 1);
+}
+
+TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
+{
+    for (const char* input : {"2147483647\n", "100000000\n"}) {
+        const Run_result result = run_program(program, input, out_of_memory_options());
+        EXPECT_EQ(result.output, error_end) << input;
+        EXPECT_EQ(result.status, 1) << input;
+    }
+}
+
+TEST(ArraydemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
+{
+    if (!valgrind_usable())
+        GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
+    for (const char* input : {"3\n1 -5 7\n", "0\n", "abc", "", "4 1 x"}) {
+        const Run_result result = run_program(program, input, valgrind_options());
+        EXPECT_FALSE(result.hung) << input;
+        EXPECT_NE(result.status, valgrind_error_status) << input;
+    }
+}
+
+}  // namespace
