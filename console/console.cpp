@@ -52,7 +52,7 @@ int Input::peek_after_refill(std::size_t ahead)
 {
     while (begin_ + ahead >= end_ && !at_end_) {
         // The read below may wait for the user, who must first see the prompt.
-        flush();
+        standard_output.flush();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
@@ -86,6 +86,21 @@ void Input::skip_line()
         if (c == '\n')
             return;
     }
+}
+
+// The common case, a number followed by whitespace that is already in the
+// buffer, needs no scan of its own: there from_chars takes the same text as
+// strtod, unless it begins with '+', which from_chars doesn't take. Returns the
+// length of the number, or 0 where the careful path must decide.
+template <typename Number>
+std::size_t Input::parse_in_buffer(Number& value)
+{
+    const char* first = buffer_.data() + begin_;
+    const char* last = buffer_.data() + end_;
+    if (*first == '+')
+        return 0;
+    const auto [stop, error] = std::from_chars(first, last, value);
+    return error == std::errc{} && stop != last && is_space(*stop) ? static_cast<std::size_t>(stop - first) : 0;
 }
 
 // The length of the longest prefix of the form [+-]?[0-9]+, or 0.
@@ -158,6 +173,11 @@ Read Input::read(int& value)
         return Read::end_of_input;
     if (consumed_ == integer_failed_at_)
         return Read::not_a_number;
+    if (std::size_t length = parse_in_buffer(value)) {
+        consume(length);
+        return Read::number;
+    }
+    value = 0;
     const std::size_t length = integer_length();
     const char* first = buffer_.data() + begin_;
     const char* last = first + length;
@@ -178,6 +198,11 @@ Read Input::read(double& value)
     skip_whitespace();
     if (peek(0) == -1)
         return Read::end_of_input;
+    if (std::size_t length = parse_in_buffer(value)) {
+        consume(length);
+        return Read::number;
+    }
+    value = 0;
     const std::size_t length = floating_length();
     if (length == 0)
         return Read::not_a_number;
@@ -204,35 +229,6 @@ Input& standard_input()
     return input;
 }
 
-struct Output {
-    std::array<char, 1 << 16> buffer;
-    std::size_t used = 0;
-    bool failed = false;
-};
-
-Output output;
-
-// Makes room for `count` more bytes and returns where they go.
-char* reserve(std::size_t count)
-{
-    if (output.buffer.size() - output.used < count)
-        flush();
-    return output.buffer.data() + output.used;
-}
-
-void append(const char* text, std::size_t count)
-{
-    while (count > 0) {
-        const std::size_t part = std::min(count, output.buffer.size() - output.used);
-        std::memcpy(reserve(1), text, part);
-        output.used += part;
-        text += part;
-        count -= part;
-        if (output.used == output.buffer.size())
-            flush();
-    }
-}
-
 }  // namespace
 
 Read read(int& value)
@@ -250,76 +246,44 @@ void skip_line()
     standard_input().skip_line();
 }
 
-void put(std::string_view text)
-{
-    append(text.data(), text.size());
-}
-
-void put(char c)
-{
-    *reserve(1) = c;
-    ++output.used;
-}
-
-void put(long long value)
-{
-    char* at = reserve(24);
-    output.used = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - output.buffer.data());
-}
-
-void put(unsigned long long value)
-{
-    char* at = reserve(24);
-    output.used = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - output.buffer.data());
-}
-
-void put(General number)
-{
-    // to_chars with a precision writes what printf's "%.<precision>g" writes.
-    std::array<char, 64> text;
-    const char* end = std::to_chars(text.begin(), text.end(), number.value, std::chars_format::general,
-                                    number.precision)
-                          .ptr;
-    const auto length = static_cast<std::size_t>(end - text.begin());
-    if (length < static_cast<std::size_t>(number.width))
-        append("                                ", static_cast<std::size_t>(number.width) - length);
-    append(text.data(), length);
-}
-
 void put(Address address)
 {
     // glibc's "%p": "0x" and lower-case hexadecimal digits, "(nil)" for null.
-    if (address.pointer == nullptr) {
-        put("(nil)");
-        return;
-    }
-    char* at = reserve(24);
-    at[0] = '0';
-    at[1] = 'x';
-    output.used = static_cast<std::size_t>(
-        std::to_chars(at + 2, at + 24, reinterpret_cast<std::uintptr_t>(address.pointer), 16).ptr -
-        output.buffer.data());
+    if (address.pointer == nullptr)
+        return put("(nil)");
+    put("0x");
+    standard_output.put_integer(reinterpret_cast<std::uintptr_t>(address.pointer), 16);
 }
 
-void flush()
+void Output::put_long(std::string_view text)
+{
+    while (!text.empty()) {
+        if (room() == 0)
+            flush();
+        const std::size_t part = std::min(text.size(), room());
+        std::memcpy(free_space(), text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void Output::flush()
 {
     std::size_t written = 0;
-    while (written < output.used && !output.failed) {
-        const ssize_t result = ::write(STDOUT_FILENO, output.buffer.data() + written, output.used - written);
+    while (written < used_ && !failed_) {
+        const ssize_t result = ::write(STDOUT_FILENO, buffer_.data() + written, used_ - written);
         if (result > 0)
             written += static_cast<std::size_t>(result);
         else if (result == 0 || errno != EINTR)
-            output.failed = true;
+            failed_ = true;
     }
-    // Once standard output has failed, what follows is dropped: the run goes on
-    // to its end, which then reports the failure.
-    output.used = 0;
+    used_ = 0;
 }
 
 int finish(int status)
 {
-    flush();
-    return output.failed ? EXIT_FAILURE : status;
+    standard_output.flush();
+    return standard_output.failed() ? EXIT_FAILURE : status;
 }
 
 }  // namespace console

@@ -8,9 +8,11 @@
 // that is already there is answered without a write per prompt.
 #pragma once
 
-#include <concepts>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +52,8 @@ private:
     int peek_after_refill(std::size_t ahead);
     void consume(std::size_t count);
     void skip_whitespace();
+    template <typename Number>
+    std::size_t parse_in_buffer(Number& value);
     std::size_t integer_length();
     std::size_t floating_length();
 
@@ -70,10 +74,9 @@ Read read(double& value);
 void skip_line();
 
 // A double as printf writes it with "%<width>.<precision>g".
+template <std::size_t width, int precision>
 struct General {
     double value;
-    int width;
-    int precision;
 };
 
 // An address as printf writes it with "%p".
@@ -81,22 +84,100 @@ struct Address {
     const void* pointer;
 };
 
-void put(std::string_view text);
-void put(char c);
-void put(long long value);
-void put(unsigned long long value);
-void put(General number);
-void put(Address address);
+// Standard output's buffer. Writing to it is inline, since a prompt or a
+// listing line is made of several short parts.
+class Output {
+public:
+    void put(std::string_view text)
+    {
+        if (text.size() > room())
+            return put_long(text);
+        std::memcpy(free_space(), text.data(), text.size());
+        used_ += text.size();
+    }
 
-template <std::integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-void put(T value)
+    void put(char c)
+    {
+        if (room() == 0)
+            flush();
+        buffer_[used_++] = c;
+    }
+
+    template <typename Integer>
+    void put_integer(Integer value, int base = 10)
+    {
+        constexpr std::size_t longest = 24;
+        if (room() < longest)
+            flush();
+        used_ = static_cast<std::size_t>(std::to_chars(free_space(), free_space() + longest, value, base).ptr -
+                                         buffer_.data());
+    }
+
+    // Room for `count` bytes, which commit() then takes.
+    char* reserve(std::size_t count)
+    {
+        if (room() < count)
+            flush();
+        return free_space();
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+    // Writes out what is buffered. Once standard output has failed, what follows
+    // is dropped: the run goes on to its end, which reports the failure.
+    void flush();
+    bool failed() const { return failed_; }
+
+private:
+    std::size_t room() const { return buffer_.size() - used_; }
+    char* free_space() { return buffer_.data() + used_; }
+    void put_long(std::string_view text);
+
+    std::array<char, 1 << 16> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+inline Output standard_output;
+
+inline void put(std::string_view text)
 {
-    if constexpr (std::signed_integral<T>)
-        put(static_cast<long long>(value));
-    else
-        put(static_cast<unsigned long long>(value));
+    standard_output.put(text);
 }
+
+inline void put(char c)
+{
+    standard_output.put(c);
+}
+
+inline void put(int value)
+{
+    standard_output.put_integer(value);
+}
+
+inline void put(unsigned long value)
+{
+    standard_output.put_integer(value);
+}
+
+template <std::size_t width, int precision>
+void put(General<width, precision> number)
+{
+    // to_chars with a precision writes what printf's "%.<precision>g" writes,
+    // at most 24 characters for a double. The copies have fixed sizes, which the
+    // compiler turns into a few moves; what they write past the field's end is
+    // overwritten by what follows.
+    constexpr std::size_t longest = 24;
+    char text[longest]{};
+    const auto length = static_cast<std::size_t>(
+        std::to_chars(text, text + longest, number.value, std::chars_format::general, precision).ptr - text);
+    char* const field = standard_output.reserve(width + longest);
+    std::memset(field, ' ', width);
+    const std::size_t padding = length < width ? width - length : 0;
+    std::memcpy(field + padding, text, longest);
+    standard_output.commit(field + padding + length);
+}
+
+void put(Address address);
 
 // Writes each part in turn to the standard output buffer.
 template <typename... Parts>
@@ -104,9 +185,6 @@ void print(const Parts&... parts)
 {
     (put(parts), ...);
 }
-
-// Writes out what is buffered.
-void flush();
 
 // Flushes standard output and returns `status`, or EXIT_FAILURE if any of the
 // output could not be written: the value for main to return.

@@ -1,0 +1,36 @@
+// The array dialogue written the plain way, with scanf and printf for every
+// element: the yardstick that the benchmark measures arraydemo against.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+int main()
+{
+    int n = 0;
+    std::printf("Zadej pocet prvku\n");
+    if (std::scanf("%d", &n) != 1 || n <= 0) {
+        std::printf("Chyba - konec");
+        return EXIT_FAILURE;
+    }
+    int* p_p = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(n)));
+    for (int i = 0; i < n; i++) {
+        std::printf("Zadej prvek na pozici [%d]: ", i + 1);
+        if (std::scanf("%d", &p_p[i]) != 1)
+            p_p[i] = 0;
+    }
+    std::printf("Prvky pomoci indexu\n");
+    for (int i = 0; i < n; i++)
+        std::printf("Prvek[%d]: %d\n", i + 1, p_p[i]);
+    std::printf("Prvky pomoci pointerove aritmetiky\n");
+    for (int i = 0; i < n; i++)
+        std::printf("Prvek[%d]: %d\n", i + 1, *(p_p + i));
+    std::printf("Adresy prvku pole v sestnactkove soust.\n");
+    for (int i = 0; i < n; i++)
+        std::printf("Adresa prvku[%d]: %p\n", i + 1, static_cast<void*>(p_p + i));
+    std::printf("Adresy prvku pole v desitkove soust.\n");
+    for (int i = 0; i < n; i++)
+        std::printf("Adresa prvku[%d]: %" PRIuPTR "\n", i + 1, reinterpret_cast<std::uintptr_t>(p_p + i));
+    std::free(p_p);
+    return EXIT_SUCCESS;
+}
