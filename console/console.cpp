@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -244,6 +246,85 @@ Read read(double& value)
 void skip_line()
 {
     standard_input().skip_line();
+}
+
+// Two significant digits come from one multiplication or division by an exact
+// power of ten, which brings the number into [10, 100) with a relative error
+// of at most 2^-53: the digits are the whole part, rounded up when the fraction
+// is above one half. The error can't move the fraction across one half unless
+// it lies within about 1e-14 of it; there, as for magnitudes beyond the
+// powers of ten that a double holds exactly, and for zero, infinities and
+// NaNs, to_chars decides, exactly but several times slower.
+char* format_general_2(char* first, double value)
+{
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto exactly = [first, value] {
+        return std::to_chars(first, first + 24, value, std::chars_format::general, 2).ptr;
+    };
+
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-20 && magnitude < 1e21))  // also false for NaN
+        return exactly();
+
+    // The decimal exponent of the leading digit: that of the power of two
+    // below the magnitude, or one more. In the range above it lies in
+    // [-21, 20], so the powers of ten used are those of the table.
+    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int exponent = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120));
+    const auto scaled = [magnitude](int power) {
+        return power >= 0 ? magnitude * powers_of_ten[power] : magnitude / powers_of_ten[-power];
+    };
+    double two_digits = scaled(1 - exponent);
+    if (two_digits >= 100)
+        two_digits = scaled(1 - ++exponent);
+
+    auto digits = static_cast<int>(two_digits);
+    const double fraction = two_digits - digits;
+    if (std::fabs(fraction - 0.5) < 1e-9)
+        return exactly();
+    if (fraction > 0.5 && ++digits == 100) {
+        digits = 10;
+        ++exponent;
+    }
+
+    char* at = first;
+    if (value < 0)
+        *at++ = '-';
+    const char leading = static_cast<char>('0' + digits / 10);
+    const char second = static_cast<char>('0' + digits % 10);
+    if (exponent < -4 || exponent >= 2) {
+        // Exponent form: "d.de+XX", without a fraction of zero.
+        *at++ = leading;
+        if (second != '0') {
+            *at++ = '.';
+            *at++ = second;
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
+        const int decimal_exponent = std::abs(exponent);
+        *at++ = static_cast<char>('0' + decimal_exponent / 10);
+        *at++ = static_cast<char>('0' + decimal_exponent % 10);
+    } else if (exponent == 1) {
+        *at++ = leading;
+        *at++ = second;
+    } else {
+        // Fixed form below 10: "d.d" or "0.000dd", without trailing zeros.
+        if (exponent < 0) {
+            *at++ = '0';
+            *at++ = '.';
+            for (int zeros = -exponent - 1; zeros > 0; --zeros)
+                *at++ = '0';
+        }
+        *at++ = leading;
+        if (second != '0') {
+            if (exponent == 0)
+                *at++ = '.';
+            *at++ = second;
+        }
+    }
+    return at;
 }
 
 void put(Address address)

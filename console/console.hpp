@@ -73,11 +73,14 @@ Read read(int& value);
 Read read(double& value);
 void skip_line();
 
-// A double as printf writes it with "%<width>.<precision>g".
-template <std::size_t width, int precision>
-struct General {
+// A double as printf writes it with "%10.2g".
+struct General_10_2 {
     double value;
 };
+
+// Writes `value` as printf's "%.2g" writes it, at most 24 characters, and
+// returns the end of what it wrote.
+char* format_general_2(char* first, double value);
 
 // An address as printf writes it with "%p".
 struct Address {
@@ -159,17 +162,14 @@ inline void put(unsigned long value)
     standard_output.put_integer(value);
 }
 
-template <std::size_t width, int precision>
-void put(General<width, precision> number)
+inline void put(General_10_2 number)
 {
-    // to_chars with a precision writes what printf's "%.<precision>g" writes,
-    // at most 24 characters for a double. The copies have fixed sizes, which the
-    // compiler turns into a few moves; what they write past the field's end is
-    // overwritten by what follows.
+    // The copies have fixed sizes, which the compiler turns into a few moves;
+    // what they write past the field's end is overwritten by what follows.
+    constexpr std::size_t width = 10;
     constexpr std::size_t longest = 24;
     char text[longest]{};
-    const auto length = static_cast<std::size_t>(
-        std::to_chars(text, text + longest, number.value, std::chars_format::general, precision).ptr - text);
+    const auto length = static_cast<std::size_t>(format_general_2(text, number.value) - text);
     char* const field = standard_output.reserve(width + longest);
     std::memset(field, ' ', width);
     const std::size_t padding = length < width ? width - length : 0;

@@ -47,7 +47,7 @@ void tisk(double** p_2p, int r, int s)
 {
     for (int i = 0; i < r; i++) {
         for (int j = 0; j < s; j++)
-            console::print(console::General<10, 2>{p_2p[i][j]}, '\t');
+            console::print(console::General_10_2{p_2p[i][j]}, '\t');
         console::print('\n');
     }
 }

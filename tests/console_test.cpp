@@ -1,7 +1,12 @@
 // The token rules of the input reader, checked against strtol and strtod on
 // exactly the text each read consumed, with buffers small enough that every
 // token straddles refills.
+#include <bit>
 #include <cerrno>
+#include <cfloat>
+#include <cstdio>
+#include <random>
+#include <vector>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -159,6 +164,41 @@ TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
     EXPECT_EQ(value, 7);
     input.skip_line();
     EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+}  // namespace
+
+namespace {
+
+// "%.2g" against printf on values of every magnitude, and around every
+// rounding boundary: the two-digit roundings' midpoints like 9.95 or 0.125,
+// and the powers of ten, each with its neighbouring doubles.
+TEST(FormatGeneral2, WritesWhatPrintfWrites)
+{
+    std::vector<double> values = {0.0, -0.0, INFINITY, -INFINITY, NAN, -NAN, DBL_MIN, DBL_MAX, DBL_TRUE_MIN, 1e-20, 1e21};
+    for (int exponent = -25; exponent <= 25; ++exponent)
+        for (int mantissa = 100; mantissa <= 1000; ++mantissa) {
+            const double boundary = std::stod(std::to_string(mantissa) + "e" + std::to_string(exponent - 2));
+            for (const double value : {boundary, std::nextafter(boundary, 0.0), std::nextafter(boundary, INFINITY)})
+                values.insert(values.end(), {value, -value});
+        }
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 1'000'000; ++k) {
+        const double any_bits = std::bit_cast<double>(random());
+        const double typical = static_cast<double>(static_cast<std::int64_t>(random() % 2'000'001) - 1'000'000) / 100;
+        values.insert(values.end(), {any_bits, typical});
+    }
+
+    int mismatches = 0;
+    for (const double value : values) {
+        char expected[64];
+        char written[64];
+        std::snprintf(expected, sizeof expected, "%.2g", value);
+        *console::format_general_2(written, value) = '\0';
+        if (std::string_view(written) != expected && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": wrote " << written << ", printf " << expected;
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size();
 }
 
 }  // namespace
