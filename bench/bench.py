@@ -43,12 +43,14 @@ def array_input():
 def run(bin_dir, program, input_path, output_path):
     """One run, on one core where taskset exists, so that both sides meet the
     same CPU; returns (wall seconds, peak resident KiB)."""
-    command = [os.path.join(bin_dir, "measure"), input_path, output_path, os.path.join(bin_dir, program)]
+    command = [os.path.join(bin_dir, "measure"), os.path.join(bin_dir, program)]
     if shutil.which("taskset"):
         command = ["taskset", "-c", str(sorted(os.sched_getaffinity(0))[-1])] + command
-    seconds, peak, status = subprocess.run(command, check=True, capture_output=True, text=True).stdout.split()
-    if status != "0":
-        sys.exit(f"{program} ended with status {status}")
+    with open(input_path, "rb") as stdin, open(output_path, "wb") as stdout:
+        done = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{program} ended with status {done.returncode}: {done.stderr}")
+    seconds, peak = done.stderr.splitlines()[-1].split()
     return float(seconds), int(peak)
 
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reference.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -28,41 +29,6 @@ std::string prompts_and_values(const std::vector<int>& elements)
         values += "Prvek[" + std::to_string(i + 1) + "]: " + std::to_string(elements[i]) + "\n";
     return opening + prompts(elements.size()) + "Prvky pomoci indexu\n" + values +
            "Prvky pomoci pointerove aritmetiky\n" + values;
-}
-
-// Checks the two address listings that end a complete run of n elements: the
-// headings, one line per position, addresses rising by sizeof(int), and each
-// decimal line naming the address of its hexadecimal twin.
-void expect_addresses(std::string_view listings, std::size_t n)
-{
-    const std::string hex_heading = "Adresy prvku pole v sestnactkove soust.\n";
-    const std::string decimal_heading = "Adresy prvku pole v desitkove soust.\n";
-    ASSERT_TRUE(listings.starts_with(hex_heading)) << listings;
-    listings.remove_prefix(hex_heading.size());
-
-    const auto next_line = [&listings]() {
-        const std::size_t end = listings.find('\n');
-        std::string line(listings.substr(0, end));
-        listings.remove_prefix(end == std::string_view::npos ? listings.size() : end + 1);
-        return line;
-    };
-    std::vector<std::uintmax_t> addresses;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::string line = next_line();
-        const std::string label = "Adresa prvku[" + std::to_string(i) + "]: 0x";
-        ASSERT_TRUE(line.starts_with(label)) << line;
-        std::size_t digits = 0;
-        addresses.push_back(std::stoull(line.substr(label.size()), &digits, 16));
-        EXPECT_EQ(label.size() + digits, line.size()) << line;
-        if (i > 1) {
-            EXPECT_EQ(addresses[i - 1] - addresses[i - 2], sizeof(int)) << line;
-        }
-    }
-    ASSERT_TRUE(listings.starts_with(decimal_heading)) << listings;
-    listings.remove_prefix(decimal_heading.size());
-    for (std::size_t i = 1; i <= n; ++i)
-        EXPECT_EQ(next_line(), "Adresa prvku[" + std::to_string(i) + "]: " + std::to_string(addresses[i - 1]));
-    EXPECT_TRUE(listings.empty()) << "after the listings: " << listings;
 }
 
 void expect_complete_run(std::string_view output, const std::vector<int>& elements)

@@ -56,8 +56,14 @@ std::string read_file(int fd)
     return contents;
 }
 
+int null_device()
+{
+    static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return null;
+}
+
 // Starts the program with the given descriptors as its standard input and output.
-pid_t start(const std::vector<std::string>& command, int input, int output, const Run_options& options)
+pid_t start(const std::vector<std::string>& command, int input, int output, int errors, const Run_options& options)
 {
     std::vector<char*> argv;
     for (const std::string& word : command)
@@ -70,8 +76,7 @@ pid_t start(const std::vector<std::string>& command, int input, int output, cons
     if (pid == 0) {
         ::dup2(input, STDIN_FILENO);
         ::dup2(output, STDOUT_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDERR_FILENO);
+        ::dup2(errors, STDERR_FILENO);
         for (const std::string& setting : options.environment)
             ::putenv(const_cast<char*>(setting.c_str()));
         if (options.address_space_limit > 0) {
@@ -79,7 +84,7 @@ pid_t start(const std::vector<std::string>& command, int input, int output, cons
                                static_cast<rlim_t>(options.address_space_limit)};
             ::setrlimit(RLIMIT_AS, &limit);
         }
-        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -105,7 +110,11 @@ int reap(pid_t pid, Clock::time_point deadline)
 
 Run_result run_program(const std::string& program, std::string_view input, const Run_options& options)
 {
+    // A child forked from this test starts with the test's memory counted as
+    // its own; one forked from the small measuring process doesn't.
     std::vector<std::string> command = options.prefix;
+    if (options.measure_memory)
+        command.insert(command.begin(), MEASURE);
     command.push_back(program);
 
     const int input_fd = memory_file(input);
@@ -113,15 +122,25 @@ Run_result run_program(const std::string& program, std::string_view input, const
                                                       : ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
     if (output_fd < 0)
         fail("open");
-    const pid_t pid = start(command, input_fd, output_fd, options);
+    const int error_fd = memory_file("");
+    const pid_t pid = start(command, input_fd, output_fd, error_fd, options);
 
     Run_result result;
     result.status = reap(pid, Clock::now() + options.time_limit);
     result.hung = result.status == -1;
     if (options.output_path.empty())
         result.output = read_file(output_fd);
+    if (options.measure_memory && !result.hung) {
+        // The last line that the measuring process writes is "<seconds> <peak KiB>".
+        std::string errors = read_file(error_fd);
+        if (errors.ends_with('\n'))
+            errors.pop_back();
+        const std::size_t last_line = errors.rfind('\n') + 1;  // 0 when there is one line
+        std::sscanf(errors.c_str() + last_line, "%*f %ld", &result.peak_memory_kib);
+    }
     ::close(input_fd);
     ::close(output_fd);
+    ::close(error_fd);
     return result;
 }
 
@@ -131,18 +150,29 @@ Dialogue::Dialogue(const std::string& program)
     int from[2];
     if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0)
         fail("pipe");
-    pid_ = start({program}, to[0], from[1], {});
+    pid_ = start({program}, to[0], from[1], null_device(), {});
     ::close(to[0]);
     ::close(from[1]);
     to_program_ = to[1];
     from_program_ = from[0];
 }
 
+Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
+{
+    int from[2];
+    if (::pipe2(from, O_CLOEXEC) != 0)
+        fail("pipe");
+    const int input = memory_file(whole_input);
+    pid_ = start({program}, input, from[1], null_device(), options);
+    ::close(input);
+    ::close(from[1]);
+    from_program_ = from[0];
+}
+
 Dialogue::~Dialogue()
 {
     close_input();
-    if (from_program_ >= 0)
-        ::close(from_program_);
+    close_output();
     if (pid_ > 0)
         reap(pid_, Clock::now());
 }
@@ -189,6 +219,22 @@ void Dialogue::close_input()
     if (to_program_ >= 0)
         ::close(to_program_);
     to_program_ = -1;
+}
+
+void Dialogue::close_output()
+{
+    if (from_program_ >= 0)
+        ::close(from_program_);
+    from_program_ = -1;
+}
+
+bool Dialogue::wait_for_bytes(std::size_t count, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (output_.size() < count)
+        if (!read_more(deadline))
+            return false;
+    return true;
 }
 
 int Dialogue::wait_for_exit(std::chrono::milliseconds limit)

@@ -16,6 +16,8 @@ struct Run_options {
     std::string output_path;          // standard output goes here instead of being captured
     long address_space_limit = 0;     // bytes of address space, 0 for no limit
     std::vector<std::string> environment;  // NAME=value added to the program's environment
+    bool ignore_sigpipe = false;      // a closed output then fails writes instead of ending the program
+    bool measure_memory = false;      // find the program's peak memory, at the cost of one more process
     std::chrono::seconds time_limit{60};
 };
 
@@ -23,6 +25,7 @@ struct Run_result {
     std::string output;
     int status = -1;  // the exit status, or 128 + the signal that ended the program
     bool hung = false;
+    long peak_memory_kib = 0;  // when measured
 };
 
 // Runs `program` with `input` as its whole standard input.
@@ -32,6 +35,8 @@ Run_result run_program(const std::string& program, std::string_view input, const
 class Dialogue {
 public:
     explicit Dialogue(const std::string& program);
+    // The same, with the whole of standard input given at once.
+    Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options);
     ~Dialogue();
     Dialogue(const Dialogue&) = delete;
     Dialogue& operator=(const Dialogue&) = delete;
@@ -41,6 +46,10 @@ public:
     bool wait_for(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
     void send(std::string_view text);
     void close_input();
+    // Stops reading, as `| head` does: the program's further writes fail.
+    void close_output();
+    // Waits until at least `count` bytes have arrived.
+    bool wait_for_bytes(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Reads what the program writes until it closes its output.

@@ -1,0 +1,24 @@
+// Both dialogues written again from their rules alone, reading with strtol and
+// strtod, to tell what the programs must write for any input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct Expected {
+    std::string output;  // arraydemo: up to its address listings, which differ from run to run
+    int status = 0;
+    std::size_t addresses = 0;  // arraydemo: how many lines each address listing has
+};
+
+Expected matrixdemo_reference(std::string_view input);
+Expected arraydemo_reference(std::string_view input);
+
+// Checks the two address listings that end a complete run of arraydemo with n
+// elements: the headings, one line per position, addresses rising by
+// sizeof(int), and each decimal line naming the address of its hexadecimal twin.
+void expect_addresses(std::string_view listings, std::size_t n);
+
+// Checks a run's output and status against what the reference expects.
+void expect_as_reference(const Expected& expected, std::string_view output, int status);

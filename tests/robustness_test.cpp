@@ -1,0 +1,200 @@
+// No input hangs, crashes or corrupts either program: sessions cut at every
+// byte, seeded random token streams, huge tokens and a closed output, each run
+// compared with the reference dialogues.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+const std::string matrixdemo = MATRIXDEMO;
+const std::string arraydemo = ARRAYDEMO;
+
+using Reference = Expected (*)(std::string_view);
+
+void expect_like_reference(const std::string& program, Reference reference, const std::string& input)
+{
+    Run_options options;
+    options.time_limit = std::chrono::seconds(20);
+    const Run_result result = run_program(program, input, options);
+    ASSERT_FALSE(result.hung);
+    expect_as_reference(reference(input), result.output, result.status);
+}
+
+struct Session {
+    const std::string* program;
+    Reference reference;
+    std::string input;
+};
+
+void PrintTo(const Session& session, std::ostream* os)
+{
+    *os << testing::PrintToString(session.input.substr(0, 60));
+}
+
+class CutAtEveryByte : public testing::TestWithParam<Session> {};
+
+TEST_P(CutAtEveryByte, EachPrefixEndsByItselfAsTheRulesSay)
+{
+    const Session& session = GetParam();
+    for (std::size_t length = 0; length <= session.input.size(); ++length) {
+        SCOPED_TRACE(testing::Message() << "input cut after " << length << " bytes");
+        expect_like_reference(*session.program, session.reference, session.input.substr(0, length));
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrixdemo, CutAtEveryByte,
+    testing::Values(
+        Session{&matrixdemo, matrixdemo_reference,
+                "0 3\r\nabc 2\n2,3\n99999999999 1\n-\n 2\r\n3 1.5 -2e3\n0x1p4 inf nan(x) 1e400\r\n7\n"},
+        Session{&matrixdemo, matrixdemo_reference,
+                "x\n\x80\xff\n" + std::string(300, '0') + "1\t4\v1 2e+ x 4\f\n"},
+        Session{&matrixdemo, matrixdemo_reference,
+                "1 3 -" + std::string(200, '0') + "1.25e-1 " + std::string(150, '9') + "e-160 .5e\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arraydemo, CutAtEveryByte,
+    testing::Values(Session{&arraydemo, arraydemo_reference, "3\r\n1 -5\n+7 8\n"},
+                    Session{&arraydemo, arraydemo_reference, "0002\n2147483648 -2147483648\n"},
+                    Session{&arraydemo, arraydemo_reference, "4 1 x 3 4\n"},
+                    Session{&arraydemo, arraydemo_reference,
+                            std::string(300, '0') + "3\r\n-" + std::string(100, '0') + "12\r\n\x80 9\r\n"}));
+
+// A stream of tokens of every kind the reader meets: numbers in each accepted
+// form, numbers out of range, words, lone signs and dots, NUL and high bytes,
+// long tokens, and whitespace of every kind, or none, between them. Counts
+// stay small, so that every run is short.
+std::string random_stream(std::mt19937_64& random)
+{
+    const auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    static const std::vector<std::string> fixed = {
+        "+", "-", ".", "-.", "e", "e5", "x", "abc", "0x", "0x1p-3", "0X.8", "inf", "-Infinity", "nan",
+        "nan(q1)", "1e400", "-1e-400", "4e-320", "2147483648", "-2147483649", "99999999999", "1e", "2,3",
+        ".5", "5.", "-0", std::string(1, '\0'), "\x80", "\xff\xfe", "1.5e+2", "0.125", "-9.95"};
+    static const std::vector<std::string> spaces = {" ", "  ", "\t", "\n", "\r\n", "\v", "\f", ""};
+    std::string stream;
+    for (std::size_t tokens = 1 + pick(40); tokens > 0; --tokens) {
+        // Integers are the most frequent, so that arraydemo's reads get far
+        // before they meet something they can't read.
+        const std::size_t kind = pick(20);
+        if (kind < 9)
+            stream += (pick(4) == 0 ? "+" : pick(3) == 0 ? "-" : "") + std::to_string(pick(8));
+        else if (kind < 14)
+            stream += fixed[pick(fixed.size())];
+        else if (kind < 17)
+            stream += std::to_string(static_cast<int>(pick(20001)) - 10000) + "." + std::to_string(pick(100));
+        else
+            stream += pick(2) ? std::string(1 + pick(3000), '0') + std::to_string(pick(6))
+                              : std::string(1 + pick(3000), static_cast<char>('a' + pick(26)));
+        stream += spaces[pick(spaces.size())];
+    }
+    stream.resize(pick(stream.size() + 1));
+    return stream;
+}
+
+std::uint64_t base_seed()
+{
+    const char* chosen = std::getenv("ROBUSTNESS_SEED");
+    return chosen != nullptr ? std::strtoull(chosen, nullptr, 10) : 20261222;
+}
+
+TEST(RandomStreams, BothProgramsWriteWhatTheRulesSay)
+{
+    constexpr int streams = 300;
+    for (int k = 0; k < streams; ++k) {
+        const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(k);
+        std::mt19937_64 random(seed);
+        const std::string input = random_stream(random);
+        SCOPED_TRACE(testing::Message() << "ROBUSTNESS_SEED=" << seed << " input starts "
+                                        << testing::PrintToString(input.substr(0, 200)));
+        expect_like_reference(matrixdemo, matrixdemo_reference, input);
+        expect_like_reference(arraydemo, arraydemo_reference, input);
+        if (HasFailure())
+            return;
+    }
+}
+
+// An input with one run of `length` copies of `filler` inside: ten million
+// zeros make a token of leading zeros, ten million letters a line of garbage.
+// It is made only when the test runs, so that the test process stays small.
+struct Huge_case {
+    const char* name;
+    const std::string* program;
+    Reference reference;
+    std::string before;
+    char filler;
+    std::size_t length;
+    std::string after;
+};
+
+void PrintTo(const Huge_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HugeInput : public testing::TestWithParam<Huge_case> {};
+
+TEST_P(HugeInput, IsReadRightInMemoryBoundedByTheLongestToken)
+{
+    const Huge_case& c = GetParam();
+    const std::string input = c.before + std::string(c.length, c.filler) + c.after;
+    Run_options options;
+    options.measure_memory = true;
+    options.time_limit = std::chrono::seconds(20);
+    const Run_result result = run_program(*c.program, input, options);
+    ASSERT_FALSE(result.hung);
+    expect_as_reference(c.reference(input), result.output, result.status);
+#ifndef __SANITIZE_ADDRESS__
+    // The reader holds one token whole, in a buffer that doubles as it grows.
+    EXPECT_LT(result.peak_memory_kib, 3 * 10'000 + 8 * 1024);
+#endif
+}
+
+constexpr std::size_t ten_million = 10'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, HugeInput,
+    testing::Values(Huge_case{"dimension", &matrixdemo, matrixdemo_reference, "", '0', ten_million, "3 1\n5\n"},
+                    Huge_case{"matrix_element", &matrixdemo, matrixdemo_reference, "1 2\n", '0', ten_million,
+                              "3 4\n"},
+                    Huge_case{"count", &arraydemo, arraydemo_reference, "", '0', ten_million, "3\n1 2 3\n"},
+                    Huge_case{"array_element", &arraydemo, arraydemo_reference, "2\n", '0', ten_million, "3 4\n"},
+                    Huge_case{"garbage_line_in_the_dialogue", &matrixdemo, matrixdemo_reference, "2 ", 'x',
+                              ten_million, "\n1 1 5\n"},
+                    // An integer out of range that every later read meets again: a
+                    // scan of it per read would take minutes.
+                    Huge_case{"stuck_array_elements", &arraydemo, arraydemo_reference, "10000\n", '0', ten_million,
+                              "99999999999\n"}),
+    [](const testing::TestParamInfo<Huge_case>& param) { return std::string(param.param.name); });
+
+// `program < big-input | head -c 10`: the program ends promptly, by SIGPIPE or,
+// where SIGPIPE is ignored, with status 1.
+TEST(ClosedOutput, EndsPromptly)
+{
+    std::string matrix = "1000 1000\n";
+    for (int k = 0; k < 1'000'000; ++k)
+        matrix += "-1234.57 ";
+    std::string array = "1000000\n";
+    for (int k = 0; k < 1'000'000; ++k)
+        array += "-123456789 ";
+    for (const auto& [program, input] : {std::pair{matrixdemo, matrix}, std::pair{arraydemo, array}})
+        for (const bool ignore_sigpipe : {false, true}) {
+            SCOPED_TRACE(testing::Message() << program << (ignore_sigpipe ? " ignoring SIGPIPE" : ""));
+            Run_options options;
+            options.ignore_sigpipe = ignore_sigpipe;
+            Dialogue dialogue(program, input, options);
+            ASSERT_TRUE(dialogue.wait_for_bytes(10));
+            dialogue.close_output();
+            EXPECT_EQ(dialogue.wait_for_exit(std::chrono::seconds(30)), ignore_sigpipe ? 1 : 128 + SIGPIPE);
+        }
+}
+
+}  // namespace
