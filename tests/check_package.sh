@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build folder, checks what it
+# says and holds, unpacks it into a temporary folder and runs both programs
+# from there.
+set -euo pipefail
+exec </dev/null
+build=$1
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
+deb=$(echo "$work"/*.deb)
+
+fail() { echo "$*"; exit 1; }
+info=$(dpkg-deb --info "$deb")
+for field in 'Package: heapdemos' 'Depends: .*libc6' 'Maintainer: .*@' 'Description: .+'; do
+  grep -Eq "^ $field" <<<"$info" || fail "the control file lacks $field:"$'\n'"$info"
+done
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
+            ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz; do
+  grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+bin=$work/root/usr/bin
+gzip -t "$work/root/usr/share/man/man1/"*.1.gz
+
+expected=$(printf 'Zadej pocet radku a sloupcu:\nZadej:\nZadej prvek na pozici [1][1]: Zadej prvek na pozici [1][2]: %s\t%s\t\n' \
+           '       2.5' '   1.2e+02')
+got=$(printf '1 2\n2.5 123\n' | "$bin/matrixdemo")
+[ "$got" = "$expected" ] || fail "matrixdemo wrote:"$'\n'"$got"
+
+expected='Zadej pocet prvku
+Zadej prvek na pozici [1]: Prvky pomoci indexu
+Prvek[1]: -5
+Prvky pomoci pointerove aritmetiky
+Prvek[1]: -5
+Adresy prvku pole v sestnactkove soust.
+Adresa prvku[1]: ADDRESS
+Adresy prvku pole v desitkove soust.
+Adresa prvku[1]: ADDRESS'
+got=$(printf '1\n-5\n' | "$bin/arraydemo" | sed -E 's/(Adresa prvku\[1\]: ).*/\1ADDRESS/')
+[ "$got" = "$expected" ] || fail "arraydemo wrote:"$'\n'"$got"
+
+status=0
+got=$(printf '0\n' | "$bin/arraydemo") || status=$?
+[ "$got" = $'Zadej pocet prvku\nChyba - konec' ] && [ "$status" = 1 ] || fail "arraydemo with count 0 wrote $got, status $status"
+echo "$deb: control file, contents and both programs as expected"
