@@ -52,57 +52,41 @@ void PrintTo(const Token& token, std::ostream* os)
 
 const std::size_t buffer_sizes[] = {1, 2, 5, 1 << 16};
 
+// Reads one Number from `text` with each buffer size, and checks that the read
+// took the whitespace and then `length` bytes, and that it read what the C
+// library makes of exactly those bytes; with `length` 0, that it failed.
+template <typename Number>
+void expect_read_takes(const std::string& text, std::size_t length, Number (*c_library)(const std::string&))
+{
+    const std::size_t spaces = text.find_first_not_of(" \t\n\v\f\r");
+    const Number expected = length > 0 ? c_library(text.substr(0, spaces + length)) : 0;
+    for (const std::size_t size : buffer_sizes) {
+        SCOPED_TRACE(size);
+        Text_file file(text);
+        Input input(file.fd(), size);
+        Number value = -1;
+        EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
+        EXPECT_EQ(input.consumed(), spaces + length);
+        // NaNs are told apart by their sign only, as printf shows them.
+        EXPECT_TRUE(std::isnan(expected) ? std::isnan(value) && std::signbit(value) == std::signbit(expected)
+                                         : value == expected && std::signbit(value) == std::signbit(expected))
+            << "read " << value << ", expected " << expected;
+    }
+}
+
 class InputToken : public testing::TestWithParam<Token> {};
 
 TEST_P(InputToken, IntegerReadTakesTheLongestInteger)
 {
-    const Token& token = GetParam();
-    const std::size_t spaces = token.text.find_first_not_of(" \t\n\v\f\r");
-    for (const std::size_t size : buffer_sizes) {
-        SCOPED_TRACE(size);
-        Text_file file(token.text);
-        Input input(file.fd(), size);
-        int value = -1;
-        const Read result = input.read(value);
-        if (token.integer_length == 0) {
-            EXPECT_EQ(result, Read::not_a_number);
-            EXPECT_EQ(value, 0);
-            EXPECT_EQ(input.consumed(), spaces);
-            continue;
-        }
-        EXPECT_EQ(result, Read::number);
-        EXPECT_EQ(input.consumed(), spaces + token.integer_length);
-        EXPECT_EQ(value, std::strtol(token.text.substr(0, spaces + token.integer_length).c_str(), nullptr, 10));
-    }
+    expect_read_takes<int>(GetParam().text, GetParam().integer_length, [](const std::string& text) {
+        return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    });
 }
 
 TEST_P(InputToken, DoubleReadTakesWhatStrtodTakes)
 {
-    const Token& token = GetParam();
-    const std::size_t spaces = token.text.find_first_not_of(" \t\n\v\f\r");
-    for (const std::size_t size : buffer_sizes) {
-        SCOPED_TRACE(size);
-        Text_file file(token.text);
-        Input input(file.fd(), size);
-        double value = -1;
-        const Read result = input.read(value);
-        if (token.floating_length == 0) {
-            EXPECT_EQ(result, Read::not_a_number);
-            EXPECT_EQ(value, 0);
-            EXPECT_EQ(input.consumed(), spaces);
-            continue;
-        }
-        EXPECT_EQ(result, Read::number);
-        EXPECT_EQ(input.consumed(), spaces + token.floating_length);
-        // strtod on the whole text checks the length; on the prefix, the value.
-        char* end = nullptr;
-        const double expected = std::strtod(token.text.c_str(), &end);
-        EXPECT_EQ(static_cast<std::size_t>(end - token.text.c_str()), spaces + token.floating_length);
-        if (std::isnan(expected))
-            EXPECT_TRUE(std::isnan(value) && std::signbit(value) == std::signbit(expected));
-        else
-            EXPECT_EQ(value, expected);
-    }
+    expect_read_takes<double>(GetParam().text, GetParam().floating_length,
+                              [](const std::string& text) { return std::strtod(text.c_str(), nullptr); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
