@@ -35,57 +35,58 @@ std::size_t whitespace_at(const std::string& text, std::size_t from)
     return end - from;
 }
 
-void check_integer_read(console::Input& input, const std::string& text)
-{
-    const std::uint64_t before = input.consumed();
-    const std::size_t start = before + whitespace_at(text, before);
-    int value = -1;
-    const console::Read result = input.read(value);
-    const std::uint64_t after = input.consumed();
+// What the C library makes of the text at the head of `rest`: how much of it
+// it takes, and the number, if that is one the reader must deliver.
+template <typename Number>
+struct C_library_read {
+    std::size_t length;
+    bool readable;
+    Number value;
+};
 
-    // The rest of the stream, NUL-terminated; a NUL byte ends a number anyway.
-    const std::string rest = text.substr(start);
+C_library_read<int> strtol_read(const std::string& rest)
+{
     char* end = nullptr;
     errno = 0;
-    const long expected = std::strtol(rest.c_str(), &end, 10);
+    const long value = std::strtol(rest.c_str(), &end, 10);
     const auto length = static_cast<std::size_t>(end - rest.c_str());
-    const bool readable = length > 0 && errno != ERANGE && expected >= INT_MIN && expected <= INT_MAX;
-
-    if (result == console::Read::end_of_input) {
-        check(start == text.size() && after == text.size() && value == 0, "integer: end of input", before);
-    } else if (result == console::Read::not_a_number) {
-        check(!readable && start < text.size(), "integer: strtol reads a number here", before);
-        check(after == start && value == 0, "integer: a failed read consumed text", before);
-    } else {
-        check(readable && after == start + length, "integer: took other text than strtol", before);
-        check(value == expected, "integer: another value than strtol's", before);
-    }
+    const bool in_range = errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+    return {length, length > 0 && in_range, in_range ? static_cast<int>(value) : 0};
 }
 
-void check_floating_read(console::Input& input, const std::string& text)
+C_library_read<double> strtod_read(const std::string& rest)
+{
+    char* end = nullptr;
+    const double value = std::strtod(rest.c_str(), &end);
+    const auto length = static_cast<std::size_t>(end - rest.c_str());
+    return {length, length > 0, value};
+}
+
+bool same(double a, double b)
+{
+    // NaNs are told apart by their sign only, as printf shows them.
+    return (std::isnan(a) ? std::isnan(b) : a == b) && std::signbit(a) == std::signbit(b);
+}
+
+template <typename Number>
+void check_read(console::Input& input, const std::string& text, C_library_read<Number> (*c_library)(const std::string&))
 {
     const std::uint64_t before = input.consumed();
     const std::size_t start = before + whitespace_at(text, before);
-    double value = -1;
+    Number value = -1;
     const console::Read result = input.read(value);
     const std::uint64_t after = input.consumed();
-
-    const std::string rest = text.substr(start);
-    char* end = nullptr;
-    const double expected = std::strtod(rest.c_str(), &end);
-    const auto length = static_cast<std::size_t>(end - rest.c_str());
+    // The rest of the stream, NUL-terminated; a NUL byte ends a number anyway.
+    const C_library_read<Number> expected = c_library(text.substr(start));
 
     if (result == console::Read::end_of_input) {
-        check(start == text.size() && after == text.size() && value == 0, "double: end of input", before);
+        check(start == text.size() && after == text.size() && value == 0, "end of input", before);
     } else if (result == console::Read::not_a_number) {
-        check(length == 0 && start < text.size(), "double: strtod reads a number here", before);
-        check(after == start && value == 0, "double: a failed read consumed text", before);
+        check(!expected.readable && start < text.size(), "the C library reads a number here", before);
+        check(after == start && value == 0, "a failed read consumed text", before);
     } else {
-        check(length > 0 && after == start + length, "double: took other text than strtod", before);
-        // NaNs are told apart by their sign only, as printf shows them.
-        const bool same = std::isnan(expected) ? std::isnan(value) && std::signbit(value) == std::signbit(expected)
-                                               : value == expected && std::signbit(value) == std::signbit(expected);
-        check(same, "double: another value than strtod's", before);
+        check(expected.readable && after == start + expected.length, "took other text than the C library", before);
+        check(same(value, expected.value), "another value than the C library's", before);
     }
 }
 
@@ -119,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch ((reads >> (step % 4 * 2)) & 3) {
         case 0:
         case 1:
-            check_integer_read(input, text);
+            check_read(input, text, strtol_read);
             break;
         case 2:
-            check_floating_read(input, text);
+            check_read(input, text, strtod_read);
             break;
         default:
             check_skip_line(input, text);
