@@ -327,6 +327,32 @@ char* format_general_2(char* first, double value)
     return at;
 }
 
+void put(unsigned long value)
+{
+    // to_chars makes the digits of a 64-bit number two at a time, dividing by
+    // 100 with a 128-bit product whose latency each step waits for; an address
+    // has fourteen digits or more. Below 10^8 the number is written by 32-bit
+    // arithmetic, above it as its leading part and then eight digits, which are
+    // independent of each other.
+    constexpr unsigned long eight_digits = 100'000'000;
+    if (value < eight_digits)
+        return standard_output.put_integer(static_cast<std::uint32_t>(value));
+    put(value / eight_digits);
+    static constexpr auto pairs = [] {
+        std::array<char, 200> digits{};
+        for (int k = 0; k < 100; ++k) {
+            digits[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+            digits[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+        }
+        return digits;
+    }();
+    auto low = static_cast<std::uint32_t>(value % eight_digits);
+    char* const at = standard_output.reserve(8);
+    for (int k = 6; k >= 0; k -= 2, low /= 100)
+        std::memcpy(at + k, &pairs[2 * (low % 100)], 2);
+    standard_output.commit(at + 8);
+}
+
 void put(Address address)
 {
     // glibc's "%p": "0x" and lower-case hexadecimal digits, "(nil)" for null.

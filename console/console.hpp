@@ -157,10 +157,8 @@ inline void put(int value)
     standard_output.put_integer(value);
 }
 
-inline void put(unsigned long value)
-{
-    standard_output.put_integer(value);
-}
+// An address as a number (uintptr_t).
+void put(unsigned long value);
 
 inline void put(General_10_2 number)
 {

@@ -186,3 +186,45 @@ TEST(FormatGeneral2, WritesWhatPrintfWrites)
 }
 
 }  // namespace
+
+namespace {
+
+// What `write` puts on standard output, caught in a memory file.
+template <typename Write>
+std::string standard_output_of(Write write)
+{
+    console::standard_output.flush();
+    const int saved = ::dup(STDOUT_FILENO);
+    const int caught = ::memfd_create("console_test_output", MFD_CLOEXEC);
+    ::dup2(caught, STDOUT_FILENO);
+    write();
+    console::standard_output.flush();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text(static_cast<std::size_t>(::lseek(caught, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(caught, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(caught);
+    return text;
+}
+
+// Addresses as decimal numbers, whose digits are made in parts of eight.
+TEST(Output, UnsignedLongIsWrittenInDecimal)
+{
+    std::vector<unsigned long> values = {0, 9, 10, 99'999'999, 100'000'000, 100'000'001, 123'400'000'001,
+                                         10'000'000'000'000'000, 10'000'000'000'000'001, ULONG_MAX};
+    std::mt19937_64 random(3);
+    for (int k = 0; k < 10'000; ++k) {
+        const unsigned long any = random();
+        values.insert(values.end(), {any, any >> (k % 64), (any >> 16) / 100'000'000 * 100'000'000 + static_cast<unsigned long>(k % 1000)});
+    }
+    std::string expected;
+    for (const unsigned long value : values)
+        expected += std::to_string(value) + "\n";
+    EXPECT_EQ(standard_output_of([&values] {
+                  for (const unsigned long value : values)
+                      console::print(value, '\n');
+              }),
+              expected);
+}
+
+}  // namespace
