@@ -26,6 +26,9 @@ class Input {
 public:
     explicit Input(int fd, std::size_t buffer_size = 1 << 16);
 
+    // Either read stores the number, or 0 when there is none. A failed read
+    // consumes only the whitespace before the text it could not read.
+
     // Reads an optionally signed decimal integer ("%d"). A number outside the
     // range of int is not read.
     Read read(int& value);
@@ -33,8 +36,6 @@ public:
     // hexadecimal forms, "inf", "infinity" and "nan"; beyond the range of double
     // it reads as infinity, below it as 0 or the nearest subnormal.
     Read read(double& value);
-    // Either read stores the number, or 0 when there is none. A failed read
-    // consumes only the whitespace before the text it could not read.
 
     // Discards the rest of the current line, its newline included.
     void skip_line();

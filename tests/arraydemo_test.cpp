@@ -1,5 +1,3 @@
-#include <cinttypes>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
