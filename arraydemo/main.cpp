@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 int main()
 {

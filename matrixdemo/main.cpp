@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 // Allocates a matrix of r rows and s columns: a table of r row pointers, each
 // pointing at a row of s doubles of its own. Returns nullptr, having released

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
 
@@ -11,29 +12,11 @@ const std::string program = ARRAYDEMO;
 const std::string opening = "Zadej pocet prvku\n";
 const std::string error_end = opening + "Chyba - konec";
 
-std::string prompts(std::size_t n)
-{
-    std::string text;
-    for (std::size_t i = 1; i <= n; ++i)
-        text += "Zadej prvek na pozici [" + std::to_string(i) + "]: ";
-    return text;
-}
-
-// Everything a complete run writes before the addresses.
-std::string prompts_and_values(const std::vector<int>& elements)
-{
-    std::string values;
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        values += "Prvek[" + std::to_string(i + 1) + "]: " + std::to_string(elements[i]) + "\n";
-    return opening + prompts(elements.size()) + "Prvky pomoci indexu\n" + values +
-           "Prvky pomoci pointerove aritmetiky\n" + values;
-}
-
 void expect_complete_run(std::string_view output, const std::vector<int>& elements)
 {
-    const std::string values = prompts_and_values(elements);
-    ASSERT_EQ(output.substr(0, values.size()), values);
-    expect_addresses(output.substr(values.size()), elements.size());
+    const std::string before = arraydemo_before_addresses(elements);
+    ASSERT_EQ(output.substr(0, before.size()), before);
+    expect_addresses(output.substr(before.size()), elements.size());
 }
 
 struct Array_case {
@@ -42,15 +25,7 @@ struct Array_case {
     std::vector<int> elements;  // none: the run ends with "Chyba - konec"
 };
 
-void PrintTo(const Array_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string array_case_name(const testing::TestParamInfo<Array_case>& info)
-{
-    return info.param.name;
-}
+using support::PrintTo;
 
 class Arraydemo : public testing::TestWithParam<Array_case> {};
 
@@ -76,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Array_case{"crlf_line_ends", "2\r\n4\r\n5\r\n", {4, 5}},
                     Array_case{"plus_sign_and_leading_zeros", "2\n+7 -007\n", {7, -7}},
                     Array_case{"extremes_of_int", "2\n2147483647 -2147483648\n", {2147483647, -2147483648}}),
-    array_case_name);
+    support::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     BadElements, Arraydemo,
@@ -86,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Array_case{"count_with_decimal_point", "1.5\n", {0}},
                     Array_case{"cut_short", "3\n1", {1, 0, 0}},
                     Array_case{"no_elements_at_all", "2", {0, 0}}),
-    array_case_name);
+    support::by_name);
 
 INSTANTIATE_TEST_SUITE_P(BadCounts, Arraydemo,
                          testing::Values(Array_case{"zero", "0\n5\n", {}}, Array_case{"negative", "-3\n", {}},
                                          Array_case{"nothing", "", {}}, Array_case{"word", "abc\n", {}},
                                          Array_case{"lone_sign", "-\n", {}},
                                          Array_case{"beyond_int", "2147483648\n", {}}),
-                         array_case_name);
+                         support::by_name);
 
 TEST(ArraydemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
 {

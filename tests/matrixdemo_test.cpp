@@ -4,9 +4,12 @@
 #include <random>
 #include <string>
 
+#include "case_table.hpp"
 #include "run_program.hpp"
 
 namespace {
+
+using support::Case;
 
 const std::string program = MATRIXDEMO;
 const std::string opening = "Zadej pocet radku a sloupcu:\nZadej:\n";
@@ -26,11 +29,14 @@ std::string prompts(int r, int s)
     return text;
 }
 
+// The end of a run that, once the dialogue accepts, reads "1 1 5".
+const std::string one_by_one_of_5 = prompt(1, 1) + "         5\t\n";
+
 class Matrixdemo : public testing::TestWithParam<Case> {};
 
 TEST_P(Matrixdemo, WritesExactlyThisAndEnds)
 {
-    expect_run(program, GetParam());
+    support::expect_run(program, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,30 +48,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"one_row", "1 3\n1 2 3\n", opening + prompts(1, 3) + "         1\t         2\t         3\t\n", 0},
         Case{"one_column", "3 1\n1\n2\n3\n", opening + prompts(3, 1) + "         1\t\n         2\t\n         3\t\n", 0},
         Case{"rejected_pairs", "0 3\n3 0\n-2 4\n0 0\n1 1\n5\n",
-             opening + "Zadej:\nZadej:\nZadej:\nZadej:\n" + prompt(1, 1) + "         5\t\n", 0},
-        Case{"rejected_pair_then_same_line", "0 3 1 1 5\n", opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n", 0},
+             opening + "Zadej:\nZadej:\nZadej:\nZadej:\n" + one_by_one_of_5, 0},
+        Case{"rejected_pair_then_same_line", "0 3 1 1 5\n", opening + "Zadej:\n" + one_by_one_of_5, 0},
         Case{"dimensions_on_two_lines", "1\n2\n7 8\n", opening + prompts(1, 2) + "         7\t         8\t\n", 0},
         Case{"third_number_answers_first_prompt", "1 2 4.5\n6\n",
              opening + prompts(1, 2) + "       4.5\t         6\t\n", 0},
         Case{"crlf_line_ends", "1 2\r\n1\r\n2\r\n", opening + prompts(1, 2) + "         1\t         2\t\n", 0},
         Case{"plus_sign_and_leading_zeros", "+01 0002\n1 2\n", opening + prompts(1, 2) + "         1\t         2\t\n",
              0}),
-    case_name);
+    support::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     BadDimensions, Matrixdemo,
     testing::Values(
-        Case{"word", "abc\n1 1 5\n", opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n", 0},
-        Case{"word_after_first_number", "2 x y z\n1 1 5\n", opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n",
+        Case{"word", "abc\n1 1 5\n", opening + "Zadej:\n" + one_by_one_of_5, 0},
+        Case{"word_after_first_number", "2 x y z\n1 1 5\n", opening + "Zadej:\n" + one_by_one_of_5,
              0},
-        Case{"comma", "2,3\n1 1 5\n", opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n", 0},
-        Case{"decimal_point", "2.5 1\n1 1 5\n", opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n", 0},
+        Case{"comma", "2,3\n1 1 5\n", opening + "Zadej:\n" + one_by_one_of_5, 0},
+        Case{"decimal_point", "2.5 1\n1 1 5\n", opening + "Zadej:\n" + one_by_one_of_5, 0},
         Case{"beyond_int", "99999999999 1\n2147483648 1\n-2147483649 1\n1 1 5\n",
-             opening + "Zadej:\nZadej:\nZadej:\n" + prompt(1, 1) + "         5\t\n", 0},
-        Case{"lone_signs", "-\n+ 1\n1 1 5\n", opening + "Zadej:\nZadej:\n" + prompt(1, 1) + "         5\t\n", 0},
+             opening + "Zadej:\nZadej:\nZadej:\n" + one_by_one_of_5, 0},
+        Case{"lone_signs", "-\n+ 1\n1 1 5\n", opening + "Zadej:\nZadej:\n" + one_by_one_of_5, 0},
         Case{"binary_garbage", std::string("\x80\xff\0\x01\n1 1 5\n", 10),
-             opening + "Zadej:\n" + prompt(1, 1) + "         5\t\n", 0}),
-    case_name);
+             opening + "Zadej:\n" + one_by_one_of_5, 0}),
+    support::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     InputCutShort, Matrixdemo,
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"after_garbage_line", "abc\n", opening + "Zadej:\n", 1},
                     Case{"during_elements", "2 1\n7", opening + prompts(2, 1) + "         7\t\n         0\t\n", 0},
                     Case{"before_elements", "1 2", opening + prompts(1, 2) + "         0\t         0\t\n", 0}),
-    case_name);
+    support::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, Matrixdemo,
@@ -94,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
              0},
         Case{"beyond_the_range_of_double", "1 4\n1e400 -1e400 1e-400 4e-320\n",
              opening + prompts(1, 4) + "       inf\t      -inf\t         0\t    4e-320\t\n", 0}),
-    case_name);
+    support::by_name);
 
 // Every example field of the table format, printed as one row.
 TEST(MatrixdemoTable, FieldsAreTenCharactersAndATab)
@@ -131,10 +137,12 @@ TEST(MatrixdemoTable, MatchesStrtodAndPrintf)
         for (int j = 0; j < columns; ++j) {
             // Mostly short mantissas like 9.95 or 0.125, which sit on the
             // boundaries between two-digit roundings.
-            std::string text = (random() % 2 ? "-" : "") + std::to_string(digit(random)) + ".";
+            std::string text = random() % 2 ? "-" : "";
+            text += std::to_string(digit(random)) + ".";
             for (int k = static_cast<int>(random() % 18); k >= 0; --k)
                 text += static_cast<char>('0' + digit(random));
-            text += "e" + std::to_string(random() % 4 ? exponent(random) % 8 : exponent(random));
+            text += 'e';
+            text += std::to_string(random() % 4 ? exponent(random) % 8 : exponent(random));
             input += text + (j + 1 < columns ? " " : "\n");
             char field[64];
             std::snprintf(field, sizeof field, "%10.2g\t", std::strtod(text.c_str(), nullptr));

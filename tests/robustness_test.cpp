@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
 
@@ -86,7 +87,7 @@ std::string random_stream(std::mt19937_64& random)
         // before they meet something they can't read.
         const std::size_t kind = pick(20);
         if (kind < 9)
-            stream += (pick(4) == 0 ? "+" : pick(3) == 0 ? "-" : "") + std::to_string(pick(8));
+            stream.append(pick(4) == 0 ? "+" : pick(3) == 0 ? "-" : "").append(std::to_string(pick(8)));
         else if (kind < 14)
             stream += fixed[pick(fixed.size())];
         else if (kind < 17)
@@ -135,10 +136,7 @@ struct Huge_case {
     std::string after;
 };
 
-void PrintTo(const Huge_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using support::PrintTo;
 
 class HugeInput : public testing::TestWithParam<Huge_case> {};
 
@@ -173,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // scan of it per read would take minutes.
                     Huge_case{"stuck_array_elements", &arraydemo, arraydemo_reference, "10000\n", '0', ten_million,
                               "99999999999\n"}),
-    [](const testing::TestParamInfo<Huge_case>& param) { return std::string(param.param.name); });
+    support::by_name);
 
 // `program < big-input | head -c 10`: the program ends promptly, by SIGPIPE or,
 // where SIGPIPE is ignored, with status 1.

@@ -4,18 +4,13 @@
 // After every read: a failed read has consumed nothing but whitespace, and a
 // successful one a non-empty prefix that is exactly what strtol or strtod
 // takes there, with the same value.
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include "console.hpp"
+#include "c_library.hpp"
+#include "input.hpp"
 
 namespace {
 
@@ -27,57 +22,16 @@ void check(bool holds, const char* what, std::uint64_t at)
     }
 }
 
-std::size_t whitespace_at(const std::string& text, std::size_t from)
-{
-    std::size_t end = from;
-    while (end < text.size() && std::string_view(" \t\n\v\f\r").find(text[end]) != std::string_view::npos)
-        ++end;
-    return end - from;
-}
-
-// What the C library makes of the text at the head of `rest`: how much of it
-// it takes, and the number, if that is one the reader must deliver.
 template <typename Number>
-struct C_library_read {
-    std::size_t length;
-    bool readable;
-    Number value;
-};
-
-C_library_read<int> strtol_read(const std::string& rest)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(rest.c_str(), &end, 10);
-    const auto length = static_cast<std::size_t>(end - rest.c_str());
-    const bool in_range = errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
-    return {length, length > 0 && in_range, in_range ? static_cast<int>(value) : 0};
-}
-
-C_library_read<double> strtod_read(const std::string& rest)
-{
-    char* end = nullptr;
-    const double value = std::strtod(rest.c_str(), &end);
-    const auto length = static_cast<std::size_t>(end - rest.c_str());
-    return {length, length > 0, value};
-}
-
-bool same(double a, double b)
-{
-    // NaNs are told apart by their sign only, as printf shows them.
-    return (std::isnan(a) ? std::isnan(b) : a == b) && std::signbit(a) == std::signbit(b);
-}
-
-template <typename Number>
-void check_read(console::Input& input, const std::string& text, C_library_read<Number> (*c_library)(const std::string&))
+void check_read(console::Input& input, const std::string& text, C_library_read<Number> (*c_library)(const char*))
 {
     const std::uint64_t before = input.consumed();
-    const std::size_t start = before + whitespace_at(text, before);
+    const std::size_t start = before + whitespace_length(text, before);
     Number value = -1;
     const console::Read result = input.read(value);
     const std::uint64_t after = input.consumed();
     // The rest of the stream, NUL-terminated; a NUL byte ends a number anyway.
-    const C_library_read<Number> expected = c_library(text.substr(start));
+    const C_library_read<Number> expected = c_library(text.c_str() + start);
 
     if (result == console::Read::end_of_input) {
         check(start == text.size() && after == text.size() && value == 0, "end of input", before);
@@ -86,7 +40,7 @@ void check_read(console::Input& input, const std::string& text, C_library_read<N
         check(after == start && value == 0, "a failed read consumed text", before);
     } else {
         check(expected.readable && after == start + expected.length, "took other text than the C library", before);
-        check(same(value, expected.value), "another value than the C library's", before);
+        check(same_as_printed(value, expected.value), "another value than the C library's", before);
     }
 }
 
@@ -108,14 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned reads = data[1];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    const int fd = ::memfd_create("fuzz_input", MFD_CLOEXEC);
-    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::abort();
-    ::lseek(fd, 0, SEEK_SET);
-    console::Input input(fd, buffer_size);
+    const Memory_file file(text);
+    console::Input input(file.fd(), buffer_size);
 
-    // Each step is one of four kinds, two bits of `reads` apiece; a failed read
-    // consumes nothing, so the number of steps is bounded instead.
+    // Each step takes two bits of `reads`: two of their four values read an
+    // integer, one a double, one skips the line. A failed read consumes
+    // nothing, so the number of steps is bounded instead.
     for (std::size_t step = 0; step < 4 * (text.size() + 2) && input.consumed() < text.size(); ++step) {
         switch ((reads >> (step % 4 * 2)) & 3) {
         case 0:
@@ -129,6 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_skip_line(input, text);
         }
     }
-    ::close(fd);
     return 0;
 }

@@ -1,16 +1,16 @@
-#include "console.hpp"
+#include "input.hpp"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
+
+#include "output.hpp"
 
 namespace console {
 
@@ -54,7 +54,8 @@ int Input::peek_after_refill(std::size_t ahead)
 {
     while (begin_ + ahead >= end_ && !at_end_) {
         // The read below may wait for the user, who must first see the prompt.
-        standard_output.flush();
+        if (tied_ != nullptr)
+            tied_->flush();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
@@ -227,7 +228,11 @@ namespace {
 
 Input& standard_input()
 {
-    static Input input(STDIN_FILENO);
+    static Input input = [] {
+        Input standard(STDIN_FILENO);
+        standard.tie(standard_output);
+        return standard;
+    }();
     return input;
 }
 
@@ -246,151 +251,6 @@ Read read(double& value)
 void skip_line()
 {
     standard_input().skip_line();
-}
-
-// Two significant digits come from one multiplication or division by an exact
-// power of ten, which brings the number into [10, 100) with a relative error
-// of at most 2^-53: the digits are the whole part, rounded up when the fraction
-// is above one half. The error can't move the fraction across one half unless
-// it lies within about 1e-14 of it; there, as for magnitudes beyond the
-// powers of ten that a double holds exactly, and for zero, infinities and
-// NaNs, to_chars decides, exactly but several times slower.
-char* format_general_2(char* first, double value)
-{
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const auto exactly = [first, value] {
-        return std::to_chars(first, first + 24, value, std::chars_format::general, 2).ptr;
-    };
-
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-20 && magnitude < 1e21))  // also false for NaN
-        return exactly();
-
-    // The decimal exponent of the leading digit: that of the power of two
-    // below the magnitude, or one more. In the range above it lies in
-    // [-21, 20], so the powers of ten used are those of the table.
-    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120));
-    const auto scaled = [magnitude](int power) {
-        return power >= 0 ? magnitude * powers_of_ten[power] : magnitude / powers_of_ten[-power];
-    };
-    double two_digits = scaled(1 - exponent);
-    if (two_digits >= 100)
-        two_digits = scaled(1 - ++exponent);
-
-    auto digits = static_cast<int>(two_digits);
-    const double fraction = two_digits - digits;
-    if (std::fabs(fraction - 0.5) < 1e-9)
-        return exactly();
-    if (fraction > 0.5 && ++digits == 100) {
-        digits = 10;
-        ++exponent;
-    }
-
-    char* at = first;
-    if (value < 0)
-        *at++ = '-';
-    const char leading = static_cast<char>('0' + digits / 10);
-    const char second = static_cast<char>('0' + digits % 10);
-    if (exponent < -4 || exponent >= 2) {
-        // Exponent form: "d.de+XX", without a fraction of zero.
-        *at++ = leading;
-        if (second != '0') {
-            *at++ = '.';
-            *at++ = second;
-        }
-        *at++ = 'e';
-        *at++ = exponent < 0 ? '-' : '+';
-        const int decimal_exponent = std::abs(exponent);
-        *at++ = static_cast<char>('0' + decimal_exponent / 10);
-        *at++ = static_cast<char>('0' + decimal_exponent % 10);
-    } else if (exponent == 1) {
-        *at++ = leading;
-        *at++ = second;
-    } else {
-        // Fixed form below 10: "d.d" or "0.000dd", without trailing zeros.
-        if (exponent < 0) {
-            *at++ = '0';
-            *at++ = '.';
-            for (int zeros = -exponent - 1; zeros > 0; --zeros)
-                *at++ = '0';
-        }
-        *at++ = leading;
-        if (second != '0') {
-            if (exponent == 0)
-                *at++ = '.';
-            *at++ = second;
-        }
-    }
-    return at;
-}
-
-void put(unsigned long value)
-{
-    // to_chars makes the digits of a 64-bit number two at a time, dividing by
-    // 100 with a 128-bit product whose latency each step waits for; an address
-    // has fourteen digits or more. Below 10^8 the number is written by 32-bit
-    // arithmetic, above it as its leading part and then eight digits, which are
-    // independent of each other.
-    constexpr unsigned long eight_digits = 100'000'000;
-    if (value < eight_digits)
-        return standard_output.put_integer(static_cast<std::uint32_t>(value));
-    put(value / eight_digits);
-    static constexpr auto pairs = [] {
-        std::array<char, 200> digits{};
-        for (int k = 0; k < 100; ++k) {
-            digits[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
-            digits[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
-        }
-        return digits;
-    }();
-    auto low = static_cast<std::uint32_t>(value % eight_digits);
-    char* const at = standard_output.reserve(8);
-    for (int k = 6; k >= 0; k -= 2, low /= 100)
-        std::memcpy(at + k, &pairs[2 * (low % 100)], 2);
-    standard_output.commit(at + 8);
-}
-
-void put(Address address)
-{
-    // glibc's "%p": "0x" and lower-case hexadecimal digits, "(nil)" for null.
-    if (address.pointer == nullptr)
-        return put("(nil)");
-    put("0x");
-    standard_output.put_integer(reinterpret_cast<std::uintptr_t>(address.pointer), 16);
-}
-
-void Output::put_long(std::string_view text)
-{
-    while (!text.empty()) {
-        if (room() == 0)
-            flush();
-        const std::size_t part = std::min(text.size(), room());
-        std::memcpy(free_space(), text.data(), part);
-        used_ += part;
-        text.remove_prefix(part);
-    }
-}
-
-void Output::flush()
-{
-    std::size_t written = 0;
-    while (written < used_ && !failed_) {
-        const ssize_t result = ::write(STDOUT_FILENO, buffer_.data() + written, used_ - written);
-        if (result > 0)
-            written += static_cast<std::size_t>(result);
-        else if (result == 0 || errno != EINTR)
-            failed_ = true;
-    }
-    used_ = 0;
-}
-
-int finish(int status)
-{
-    standard_output.flush();
-    return standard_output.failed() ? EXIT_FAILURE : status;
 }
 
 }  // namespace console

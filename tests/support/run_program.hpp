@@ -4,8 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <gtest/gtest.h>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -78,24 +76,3 @@ bool valgrind_usable();
 // run end with valgrind_error_status.
 Run_options valgrind_options();
 constexpr int valgrind_error_status = 99;
-
-// One run of a table of cases: the whole input, and the whole output and the
-// exit status expected.
-struct Case {
-    const char* name;
-    std::string input;
-    std::string output;
-    int status;
-};
-
-inline void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-inline std::string case_name(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
-
-void expect_run(const std::string& program, const Case& c);

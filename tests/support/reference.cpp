@@ -1,11 +1,9 @@
 #include "reference.hpp"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <vector>
+
+#include "c_library.hpp"
 
 namespace {
 
@@ -17,43 +15,27 @@ public:
 
     bool at_end()
     {
-        while (position_ < text_.size() && std::string_view(" \t\n\v\f\r").find(text_[position_]) != std::string_view::npos)
-            ++position_;
+        position_ += whitespace_length(text_, position_);
         return position_ == text_.size();
     }
 
-    // false if there is no integer in the range of int here
-    bool read(int& value)
-    {
-        value = 0;
-        // A failed read leaves the input as it was, so it fails there again.
-        if (at_end() || position_ == failed_at_)
-            return false;
-        const char* first = text_.c_str() + position_;
-        char* end = nullptr;
-        errno = 0;
-        const long number = std::strtol(first, &end, 10);
-        if (end == first || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
-            failed_at_ = position_;
-            return false;
-        }
-        value = static_cast<int>(number);
-        position_ += static_cast<std::size_t>(end - first);
-        return true;
-    }
-
-    void read(double& value)
+    // A read takes a number, or fails and takes nothing but whitespace, so
+    // every later read of the same kind meets the same text and fails too.
+    template <typename Number>
+    bool read(Number& value, C_library_read<Number> (*c_library)(const char*))
     {
         value = 0;
         if (at_end())
-            return;
-        const char* first = text_.c_str() + position_;
-        char* end = nullptr;
-        const double number = std::strtod(first, &end);
-        if (end != first)
-            value = number;
-        position_ += static_cast<std::size_t>(end - first);
+            return false;
+        const C_library_read<Number> got = c_library(text_.c_str() + position_);
+        if (got.readable) {
+            value = got.value;
+            position_ += got.length;
+        }
+        return got.readable;
     }
+    bool read(int& value) { return read(value, strtol_read); }
+    bool read(double& value) { return read(value, strtod_read); }
 
     void skip_line()
     {
@@ -64,12 +46,23 @@ public:
 private:
     std::string text_;
     std::size_t position_ = 0;
-    std::size_t failed_at_ = std::string::npos;
 };
 
 std::string position(int i)
 {
-    return "[" + std::to_string(i + 1) + "]";
+    return std::string("[") + std::to_string(i + 1) + "]";
+}
+
+// Reads the elements in order. Once a read has failed, the text that it met
+// is still there, so the rest hold 0 without being read.
+template <typename Number>
+std::vector<Number> read_elements(Reference_input& input, std::size_t count)
+{
+    std::vector<Number> elements(count);
+    for (Number& element : elements)
+        if (!input.read(element))
+            break;
+    return elements;
 }
 
 }  // namespace
@@ -93,19 +86,16 @@ Expected matrixdemo_reference(std::string_view text)
         }
         input.skip_line();
     }
-    std::vector<double> elements(static_cast<std::size_t>(r) * static_cast<std::size_t>(s));
     for (int i = 0; i < r; ++i)
-        for (int j = 0; j < s; ++j) {
+        for (int j = 0; j < s; ++j)
             expected.output += "Zadej prvek na pozici " + position(i) + position(j) + ": ";
-            input.read(elements[static_cast<std::size_t>(i * s + j)]);
-        }
-    for (int i = 0; i < r; ++i) {
-        for (int j = 0; j < s; ++j) {
-            char field[64];
-            std::snprintf(field, sizeof field, "%10.2g\t", elements[static_cast<std::size_t>(i * s + j)]);
-            expected.output += field;
-        }
-        expected.output += "\n";
+    const auto elements = read_elements<double>(input, static_cast<std::size_t>(r) * static_cast<std::size_t>(s));
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        char field[64];
+        std::snprintf(field, sizeof field, "%10.2g\t", elements[k]);
+        expected.output += field;
+        if ((k + 1) % static_cast<std::size_t>(s) == 0)
+            expected.output += "\n";
     }
     return expected;
 }
@@ -113,25 +103,24 @@ Expected matrixdemo_reference(std::string_view text)
 Expected arraydemo_reference(std::string_view text)
 {
     Reference_input input(text);
-    Expected expected{"Zadej pocet prvku\n"};
     int n = 0;
     input.read(n);
-    if (n <= 0) {
-        expected.output += "Chyba - konec";
-        expected.status = 1;
-        return expected;
-    }
-    std::vector<int> elements(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        expected.output += "Zadej prvek na pozici " + position(i) + ": ";
-        input.read(elements[static_cast<std::size_t>(i)]);
-    }
+    if (n <= 0)
+        return {"Zadej pocet prvku\nChyba - konec", 1};
+    const auto elements = read_elements<int>(input, static_cast<std::size_t>(n));
+    return {arraydemo_before_addresses(elements), 0, elements.size()};
+}
+
+std::string arraydemo_before_addresses(const std::vector<int>& elements)
+{
+    std::string prompts;
     std::string values;
-    for (int i = 0; i < n; ++i)
-        values += "Prvek" + position(i) + ": " + std::to_string(elements[static_cast<std::size_t>(i)]) + "\n";
-    expected.output += "Prvky pomoci indexu\n" + values + "Prvky pomoci pointerove aritmetiky\n" + values;
-    expected.addresses = elements.size();
-    return expected;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        prompts += "Zadej prvek na pozici [" + std::to_string(i + 1) + "]: ";
+        values += "Prvek[" + std::to_string(i + 1) + "]: " + std::to_string(elements[i]) + "\n";
+    }
+    return "Zadej pocet prvku\n" + prompts + "Prvky pomoci indexu\n" + values + "Prvky pomoci pointerove aritmetiky\n" +
+           values;
 }
 
 void expect_addresses(std::string_view listings, std::size_t n)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Expected {
     std::string output;  // arraydemo: up to its address listings, which differ from run to run
@@ -14,6 +15,10 @@ struct Expected {
 
 Expected matrixdemo_reference(std::string_view input);
 Expected arraydemo_reference(std::string_view input);
+
+// What a complete run of arraydemo that read `elements` writes before its
+// address listings: the prompts and the two listings of the values.
+std::string arraydemo_before_addresses(const std::vector<int>& elements);
 
 // Checks the two address listings that end a complete run of arraydemo with n
 // elements: the headings, one line per position, addresses rising by

@@ -1,5 +1,7 @@
 #include "run_program.hpp"
 
+#include "c_library.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,27 +34,6 @@ void write_all(int fd, std::string_view data)
             fail("write");
         data.remove_prefix(static_cast<std::size_t>(written));
     }
-}
-
-int memory_file(std::string_view contents)
-{
-    const int fd = ::memfd_create("run_program", MFD_CLOEXEC);
-    if (fd < 0)
-        fail("memfd_create");
-    write_all(fd, contents);
-    ::lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-std::string read_file(int fd)
-{
-    std::string contents;
-    ::lseek(fd, 0, SEEK_SET);
-    char chunk[1 << 16];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
-        contents.append(chunk, static_cast<std::size_t>(got));
-    return contents;
 }
 
 int null_device()
@@ -117,30 +97,30 @@ Run_result run_program(const std::string& program, std::string_view input, const
         command.insert(command.begin(), MEASURE);
     command.push_back(program);
 
-    const int input_fd = memory_file(input);
-    const int output_fd = options.output_path.empty() ? memory_file("")
+    const Memory_file input_file(input);
+    const Memory_file output_file;
+    const Memory_file error_file;
+    const int output_fd = options.output_path.empty() ? output_file.fd()
                                                       : ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
     if (output_fd < 0)
         fail("open");
-    const int error_fd = memory_file("");
-    const pid_t pid = start(command, input_fd, output_fd, error_fd, options);
+    const pid_t pid = start(command, input_file.fd(), output_fd, error_file.fd(), options);
 
     Run_result result;
     result.status = reap(pid, Clock::now() + options.time_limit);
     result.hung = result.status == -1;
     if (options.output_path.empty())
-        result.output = read_file(output_fd);
+        result.output = output_file.contents();
+    else
+        ::close(output_fd);
     if (options.measure_memory && !result.hung) {
         // The last line that the measuring process writes is "<seconds> <peak KiB>".
-        std::string errors = read_file(error_fd);
+        std::string errors = error_file.contents();
         if (errors.ends_with('\n'))
             errors.pop_back();
         const std::size_t last_line = errors.rfind('\n') + 1;  // 0 when there is one line
         std::sscanf(errors.c_str() + last_line, "%*f %ld", &result.peak_memory_kib);
     }
-    ::close(input_fd);
-    ::close(output_fd);
-    ::close(error_fd);
     return result;
 }
 
@@ -162,9 +142,8 @@ Dialogue::Dialogue(const std::string& program, std::string_view whole_input, con
     int from[2];
     if (::pipe2(from, O_CLOEXEC) != 0)
         fail("pipe");
-    const int input = memory_file(whole_input);
-    pid_ = start({program}, input, from[1], null_device(), options);
-    ::close(input);
+    const Memory_file input(whole_input);
+    pid_ = start({program}, input.fd(), from[1], null_device(), options);
     ::close(from[1]);
     from_program_ = from[0];
 }
@@ -271,12 +250,4 @@ Run_options valgrind_options()
                       "--error-exitcode=" + std::to_string(valgrind_error_status)};
     options.time_limit = std::chrono::seconds(120);
     return options;
-}
-
-void expect_run(const std::string& program, const Case& c)
-{
-    const Run_result result = run_program(program, c.input);
-    ASSERT_FALSE(result.hung);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, c.status);
 }

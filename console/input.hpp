@@ -1,0 +1,76 @@
+// Numbers read from a file descriptor, as one stream of text: each read skips
+// whitespace and takes the longest prefix that forms a number of the requested
+// kind, leaving what follows for the next read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace console {
+
+class Output;
+
+// What a read found at the head of the input.
+enum class Read { number, not_a_number, end_of_input };
+
+// A buffered reader of numbers from a file descriptor.
+class Input {
+public:
+    explicit Input(int fd, std::size_t buffer_size = 1 << 16);
+
+    // Makes the reader flush `output` whenever it is about to wait for more
+    // input, so that a prompt always reaches the user before the program
+    // waits for the answer.
+    void tie(Output& output) { tied_ = &output; }
+
+    // Either read stores the number, or 0 when there is none. A failed read
+    // consumes only the whitespace before the text it could not read.
+
+    // Reads an optionally signed decimal integer ("%d"). A number outside the
+    // range of int is not read.
+    Read read(int& value);
+    // Reads exactly the text that strtod converts ("%lf"): decimal and
+    // hexadecimal forms, "inf", "infinity" and "nan"; beyond the range of double
+    // it reads as infinity, below it as 0 or the nearest subnormal.
+    Read read(double& value);
+
+    // Discards the rest of the current line, its newline included.
+    void skip_line();
+
+    // How many bytes of the stream have been consumed so far.
+    std::uint64_t consumed() const { return consumed_; }
+
+private:
+    // The byte `ahead` places past the head of the input, or -1 at its end.
+    int peek(std::size_t ahead)
+    {
+        return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead])
+                                     : peek_after_refill(ahead);
+    }
+    int peek_after_refill(std::size_t ahead);
+    void consume(std::size_t count);
+    void skip_whitespace();
+    template <typename Number>
+    std::size_t parse_in_buffer(Number& value);
+    std::size_t integer_length();
+    std::size_t floating_length();
+
+    int fd_;
+    Output* tied_ = nullptr;
+    std::vector<char> buffer_;  // grows only to hold a token longer than itself
+    std::size_t begin_ = 0;     // the unread input is buffer_[begin_, end_)
+    std::size_t end_ = 0;
+    bool at_end_ = false;
+    std::uint64_t consumed_ = 0;
+    // Where the last integer read failed, so that reads stuck at the same long
+    // token fail at once instead of scanning it again.
+    std::uint64_t integer_failed_at_ = UINT64_MAX;
+};
+
+// Reads from standard input, which is tied to standard output.
+Read read(int& value);
+Read read(double& value);
+void skip_line();
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#include "output.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace console {
+
+void Output::put_long(std::string_view text)
+{
+    while (!text.empty()) {
+        if (room() == 0)
+            flush();
+        const std::size_t part = std::min(text.size(), room());
+        std::memcpy(free_space(), text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void Output::flush()
+{
+    std::size_t written = 0;
+    while (written < used_ && !failed_) {
+        const ssize_t result = ::write(fd_, buffer_.data() + written, used_ - written);
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result == 0 || errno != EINTR)
+            failed_ = true;
+    }
+    used_ = 0;
+}
+
+int finish(int status)
+{
+    standard_output.flush();
+    return standard_output.failed() ? EXIT_FAILURE : status;
+}
+
+}  // namespace console

@@ -1,0 +1,149 @@
+// The token rules of the input reader, checked against strtol and strtod on
+// exactly the text each read consumed, with buffers small enough that every
+// token straddles refills; and the flush of the output tied to the reader.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "c_library.hpp"
+#include "input.hpp"
+#include "output.hpp"
+
+namespace {
+
+using console::Input;
+using console::Read;
+
+struct Token {
+    std::string text;
+    std::size_t integer_length;   // how much of text an integer read takes, 0 if it fails
+    std::size_t floating_length;  // how much a double read takes
+};
+
+void PrintTo(const Token& token, std::ostream* os)
+{
+    *os << '"' << token.text.substr(0, 40) << '"';
+}
+
+const std::size_t buffer_sizes[] = {1, 2, 5, 1 << 16};
+
+// Reads one Number from `text` with each buffer size, and checks that the read
+// took the whitespace and then `length` bytes, and that it read what the C
+// library makes of exactly those bytes; with `length` 0, that it failed.
+template <typename Number>
+void expect_read_takes(const std::string& text, std::size_t length,
+                       C_library_read<Number> (*c_library)(const char*))
+{
+    const std::size_t spaces = whitespace_length(text);
+    const Number expected = length > 0 ? c_library(text.substr(0, spaces + length).c_str()).value : 0;
+    for (const std::size_t size : buffer_sizes) {
+        SCOPED_TRACE(size);
+        Memory_file file(text);
+        Input input(file.fd(), size);
+        Number value = -1;
+        EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
+        EXPECT_EQ(input.consumed(), spaces + length);
+        EXPECT_TRUE(same_as_printed(value, expected)) << "read " << value << ", expected " << expected;
+    }
+}
+
+class InputToken : public testing::TestWithParam<Token> {};
+
+TEST_P(InputToken, IntegerReadTakesTheLongestInteger)
+{
+    expect_read_takes(GetParam().text, GetParam().integer_length, strtol_read);
+}
+
+TEST_P(InputToken, DoubleReadTakesWhatStrtodTakes)
+{
+    expect_read_takes(GetParam().text, GetParam().floating_length, strtod_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, InputToken,
+    testing::Values(
+        Token{"42", 2, 2}, Token{" \t\r\n\v\f42 ", 2, 2}, Token{"-17x", 3, 3}, Token{"+5", 2, 2},
+        Token{"+-5", 0, 0}, Token{"-", 0, 0}, Token{"+ 1", 0, 0}, Token{"007", 3, 3}, Token{"2,3", 1, 1},
+        Token{"2.5", 1, 3}, Token{"2147483647", 10, 10}, Token{"-2147483648", 11, 11},
+        Token{"2147483648", 0, 10}, Token{"-2147483649", 0, 11}, Token{"99999999999", 0, 11},
+        Token{"1e", 1, 1}, Token{"1e+", 1, 1}, Token{"1e+5", 1, 4}, Token{"1E-05x", 1, 5}, Token{".5", 0, 2},
+        Token{"5.", 1, 2}, Token{".", 0, 0}, Token{"-.e5", 0, 0}, Token{"0x", 1, 1}, Token{"0x1p", 1, 3},
+        Token{"0x1.8p1", 1, 7}, Token{"-0X.8", 2, 5}, Token{"0x.p1", 1, 1}, Token{"0xg", 1, 1},
+        Token{"inf", 0, 3}, Token{"-Infinity", 0, 9}, Token{"infinit", 0, 3}, Token{"+nan", 0, 4},
+        Token{"nan(abc_1)", 0, 10}, Token{"nan(abc", 0, 3}, Token{"nan()", 0, 5}, Token{"nanx", 0, 3},
+        Token{"1e400", 1, 5}, Token{"-1e400", 2, 6}, Token{"1e-400", 1, 6}, Token{"4e-320", 1, 6},
+        Token{"abc", 0, 0}, Token{"\x80", 0, 0}, Token{std::string(1, '\0') + "1", 0, 0},
+        Token{std::string(100000, '0') + "3", 100001, 100001},
+        Token{std::string("-") + std::string(100000, '0') + "3.5", 100002, 100004},
+        Token{std::string(100000, '9'), 0, 100000}));
+
+TEST(Input, EndOfInputIsNotANumber)
+{
+    for (const char* text : {"", " \n\t\r\n"}) {
+        Memory_file file(text);
+        Input input(file.fd(), 2);
+        int whole = -1;
+        double floating = -1;
+        EXPECT_EQ(input.read(whole), Read::end_of_input);
+        EXPECT_EQ(input.read(floating), Read::end_of_input);
+        EXPECT_EQ(whole, 0);
+        EXPECT_EQ(floating, 0);
+    }
+}
+
+TEST(Input, FailedReadLeavesTheTextForTheNext)
+{
+    Memory_file file("abc 7");
+    Input input(file.fd(), 2);
+    int value = -1;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(input.read(value), Read::not_a_number);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
+{
+    Memory_file file("2 x y\n\n5 x\r\n7");
+    Input input(file.fd(), 3);
+    int value = -1;
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(input.read(value), Read::not_a_number);
+    input.skip_line();
+    EXPECT_EQ(input.consumed(), 6U);
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 5);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 7);
+    input.skip_line();
+    EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+// The reader flushes the output tied to it before each read(2), which may
+// wait for the user, and only then: a number already in its buffer is read
+// without a flush.
+TEST(Input, FlushesTheTiedOutputBeforeItWaits)
+{
+    Memory_file written;
+    console::Output output(written.fd());
+    Memory_file file("1 2 3");
+    Input input(file.fd(), 4);
+    input.tie(output);
+    int value = 0;
+
+    output.put("first ");
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(written.contents(), "first ");
+
+    output.put("second ");
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(written.contents(), "first ");
+
+    output.put("third");
+    EXPECT_EQ(input.read(value), Read::number);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(written.contents(), "first second third");
+}
+
+}  // namespace

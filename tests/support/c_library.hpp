@@ -1,0 +1,47 @@
+// What the C library makes of input text, which the programs' reads must match,
+// and a file that holds a given text, to read it from a descriptor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The characters that isspace() takes in the "C" locale.
+constexpr std::string_view whitespace = " \t\n\v\f\r";
+
+// How many whitespace characters `text` has from `from` on.
+std::size_t whitespace_length(std::string_view text, std::size_t from = 0);
+
+// What the C library reads at the head of a NUL-terminated text: how much of
+// it it takes, and the number, if it is one that a read must deliver.
+template <typename Number>
+struct C_library_read {
+    std::size_t length = 0;
+    bool readable = false;
+    Number value = 0;
+};
+
+// strtol, readable only in the range of int.
+C_library_read<int> strtol_read(const char* text);
+// strtod, readable whenever it takes any text.
+C_library_read<double> strtod_read(const char* text);
+
+// Equal as printf shows them: NaNs are told apart by their sign only, and
+// zeros by their sign too.
+bool same_as_printed(double a, double b);
+
+// A memory file holding `contents`, read from its start.
+class Memory_file {
+public:
+    explicit Memory_file(std::string_view contents = {});
+    ~Memory_file();
+    Memory_file(const Memory_file&) = delete;
+    Memory_file& operator=(const Memory_file&) = delete;
+
+    int fd() const { return fd_; }
+    // Everything the file holds now, whatever has been read or written through fd().
+    std::string contents() const;
+
+private:
+    int fd_;
+};

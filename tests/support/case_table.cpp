@@ -1,0 +1,15 @@
+#include "case_table.hpp"
+
+#include "run_program.hpp"
+
+namespace support {
+
+void expect_run(const std::string& program, const Case& c)
+{
+    const Run_result result = run_program(program, c.input);
+    ASSERT_FALSE(result.hung);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.status);
+}
+
+}  // namespace support
