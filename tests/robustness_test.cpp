@@ -151,8 +151,12 @@ TEST_P(HugeInput, IsReadRightInMemoryBoundedByTheLongestToken)
     ASSERT_FALSE(result.hung);
     expect_as_reference(c.reference(input), result.output, result.status);
 #ifndef __SANITIZE_ADDRESS__
-    // The reader holds one token whole, in a buffer that doubles as it grows.
-    EXPECT_LT(result.peak_memory_kib, 3 * 10'000 + 8 * 1024);
+    // The reader holds one token whole, in a buffer that doubles as it grows:
+    // while it grows, the old and the new buffer take at most three times the
+    // token, beside what the program takes for a small input.
+    const auto token_kib = static_cast<long>(c.length / 1024);
+    constexpr long small_run_kib = 8 * 1024;
+    EXPECT_LT(result.peak_memory_kib, 3 * token_kib + small_run_kib);
 #endif
 }
 
