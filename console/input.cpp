@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -58,6 +59,7 @@ int Input::peek_after_refill(std::size_t ahead)
             tied_->flush();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
+        hidden_at_ -= std::min(hidden_at_, begin_);
         begin_ = 0;
         if (end_ == buffer_.size())
             buffer_.resize(buffer_.size() * 2);
@@ -74,6 +76,10 @@ void Input::consume(std::size_t count)
 {
     begin_ += count;
     consumed_ += count;
+    if (hidden_ > 0 && begin_ >= hidden_at_) {
+        consumed_ += hidden_;
+        hidden_ = 0;
+    }
 }
 
 void Input::skip_whitespace()
@@ -106,66 +112,45 @@ std::size_t Input::parse_in_buffer(Number& value)
     return error == std::errc{} && stop != last && is_space(*stop) ? static_cast<std::size_t>(stop - first) : 0;
 }
 
-// The length of the longest prefix of the form [+-]?[0-9]+, or 0.
-std::size_t Input::integer_length()
+// Hides buffer_[begin_ + from, begin_ + to), text that no read's result
+// depends on, so that it takes no room; it still counts as consumed once the
+// byte after it is. Only one run is hidden at a time: each lies inside the
+// number at the head of the input, and every read there either fails without
+// consuming or consumes past it.
+void Input::hide(std::size_t from, std::size_t to)
 {
-    std::size_t length = is_sign(peek(0)) ? 1 : 0;
-    const std::size_t digits_start = length;
-    while (is_digit(peek(length)))
-        ++length;
-    return length > digits_start ? length : 0;
+    if (from == to)
+        return;
+    char* const head = buffer_.data() + begin_;
+    std::memmove(head + from, head + to, end_ - (begin_ + to));
+    end_ -= to - from;
+    hidden_ += to - from;
+    hidden_at_ = begin_ + from;
 }
 
-// The length of the longest prefix that strtod converts in the "C" locale, or 0.
-std::size_t Input::floating_length()
+// How far a scan may go past the part it keeps before it hides what it has
+// scanned, so that the buffer need not grow.
+std::size_t Input::scan_room() const
 {
-    std::size_t at = is_sign(peek(0)) ? 1 : 0;
-    const auto skip = [&](std::size_t from, bool (*in_class)(int)) {
-        while (in_class(peek(from)))
-            ++from;
-        return from;
-    };
-    const auto follows = [&](std::size_t from, std::string_view word) {
-        for (std::size_t k = 0; k < word.size(); ++k)
-            if (lower(peek(from + k)) != word[k])
-                return false;
-        return true;
-    };
+    return std::max<std::size_t>(buffer_.size() / 2, 1);
+}
 
-    if (follows(at, "inf"))
-        return at + (follows(at + 3, "inity") ? 8 : 3);
-    if (follows(at, "nan")) {
-        at += 3;
-        if (peek(at) == '(') {
-            const std::size_t close = skip(at + 1, [](int c) { return c == '_' || is_alphanumeric(c); });
-            if (peek(close) == ')')
-                return close + 1;
+// Leading zeros carry no information. From `at` on, the first two are kept,
+// which keeps "00x1" from reading as hexadecimal, and the rest are hidden.
+// Returns where the kept zeros end.
+std::size_t Input::skip_leading_zeros(std::size_t at)
+{
+    std::size_t kept_end = at;
+    while (kept_end < at + 2 && peek(kept_end) == '0')
+        ++kept_end;
+    std::size_t end = kept_end;
+    while (peek(end) == '0')
+        if (++end - kept_end == scan_room()) {
+            hide(kept_end, end);
+            end = kept_end;
         }
-        return at;
-    }
-
-    const bool hex = peek(at) == '0' && lower(peek(at + 1)) == 'x' &&
-                     (is_hex_digit(peek(at + 2)) || (peek(at + 2) == '.' && is_hex_digit(peek(at + 3))));
-    bool (*const mantissa_digit)(int) = hex ? is_hex_digit : is_digit;
-    if (hex)
-        at += 2;
-    const std::size_t mantissa_start = at;
-    at = skip(at, mantissa_digit);
-    std::size_t digits = at - mantissa_start;
-    if (peek(at) == '.') {
-        const std::size_t fraction_end = skip(at + 1, mantissa_digit);
-        digits += fraction_end - at - 1;
-        at = fraction_end;
-    }
-    if (digits == 0)
-        return 0;
-
-    if (lower(peek(at)) == (hex ? 'p' : 'e')) {
-        const std::size_t exponent_start = at + 1 + (is_sign(peek(at + 1)) ? 1 : 0);
-        if (is_digit(peek(exponent_start)))
-            at = skip(exponent_start, is_digit);
-    }
-    return at;
+    hide(kept_end, end);
+    return kept_end;
 }
 
 Read Input::read(int& value)
@@ -174,24 +159,135 @@ Read Input::read(int& value)
     skip_whitespace();
     if (peek(0) == -1)
         return Read::end_of_input;
-    if (consumed_ == integer_failed_at_)
-        return Read::not_a_number;
     if (std::size_t length = parse_in_buffer(value)) {
         consume(length);
         return Read::number;
     }
     value = 0;
-    const std::size_t length = integer_length();
-    const char* first = buffer_.data() + begin_;
-    const char* last = first + length;
-    int number = 0;
-    // from_chars takes a minus sign but not a plus sign.
-    if (length == 0 || std::from_chars(*first == '+' ? first + 1 : first, last, number).ec != std::errc{}) {
-        integer_failed_at_ = consumed_;
+
+    // [+-]?[0-9]+ in the range of int, which has ten significant digits: with
+    // eleven the number is out of range, whatever follows.
+    constexpr std::size_t most_significant_digits = 10;
+    const std::size_t sign = is_sign(peek(0)) ? 1 : 0;
+    const std::size_t significant = skip_leading_zeros(sign);
+    std::size_t end = significant;
+    while (is_digit(peek(end)) && end - significant <= most_significant_digits)
+        ++end;
+    if (end == sign || end - significant > most_significant_digits)
         return Read::not_a_number;
-    }
+    // from_chars takes a minus sign but not a plus sign.
+    const char* first = buffer_.data() + begin_;
+    int number = 0;
+    if (std::from_chars(*first == '+' ? first + 1 : first, first + end, number).ec != std::errc{})
+        return Read::not_a_number;
     value = number;
-    consume(length);
+    consume(end);
+    return Read::number;
+}
+
+bool Input::follows(std::size_t at, std::string_view lower_case_word)
+{
+    for (std::size_t k = 0; k < lower_case_word.size(); ++k)
+        if (lower(peek(at + k)) != lower_case_word[k])
+            return false;
+    return true;
+}
+
+// The length of "nan" that ends at `at`, with the parenthesised group of
+// letters, digits and underscores that may follow. A long group is hidden as
+// it is scanned: only whether it closes matters, not its text.
+std::size_t Input::nan_length(std::size_t at)
+{
+    if (peek(at) != '(')
+        return at;
+    const std::size_t inside = at + 1;
+    std::size_t end = inside;
+    while (peek(end) == '_' || is_alphanumeric(peek(end)))
+        if (++end - inside == scan_room()) {
+            hide(inside, end);
+            end = inside;
+        }
+    return peek(end) == ')' ? end + 1 : at;
+}
+
+// Reads exactly the text that strtod converts in the "C" locale. Once that
+// text is sure to be a number it is consumed as it is scanned, and what it
+// says is kept as a short text of the same value: the first significant
+// digits, a digit 1 in place of any non-zero digits after them, and an
+// exponent. Enough digits are kept that every double, and every midpoint
+// between two doubles, has all its significant digits among them, so strtod
+// rounds the short text as it would round the whole: a number takes bounded
+// memory, however long its text.
+Read Input::scan_double(double& value)
+{
+    const bool negative = peek(0) == '-';
+    const std::size_t sign = is_sign(peek(0)) ? 1 : 0;
+    if (follows(sign, "inf")) {
+        consume(sign + (follows(sign + 3, "inity") ? 8 : 3));
+        value = negative ? -HUGE_VAL : HUGE_VAL;
+        return Read::number;
+    }
+    if (follows(sign, "nan")) {
+        consume(nan_length(sign + 3));
+        value = std::copysign(NAN, negative ? -1.0 : 1.0);
+        return Read::number;
+    }
+    const bool hex = peek(sign) == '0' && lower(peek(sign + 1)) == 'x' &&
+                     (is_hex_digit(peek(sign + 2)) || (peek(sign + 2) == '.' && is_hex_digit(peek(sign + 3))));
+    if (!hex && !is_digit(peek(sign)) && !(peek(sign) == '.' && is_digit(peek(sign + 1))))
+        return Read::not_a_number;
+    consume(hex ? sign + 2 : sign);
+
+    // The number is 0.digits, times 16 or 10 to the power `exponent`.
+    constexpr std::size_t kept_digits = 800;  // 767 would do for decimals, 14 for hexadecimals
+    bool (*const is_mantissa_digit)(int) = hex ? is_hex_digit : is_digit;
+    char digits[kept_digits + 1];
+    std::size_t count = 0;
+    bool more = false;  // a non-zero digit follows those kept
+    std::int64_t exponent = 0;
+    const auto take_digits = [&](bool integer_part) {
+        for (int c = peek(0); is_mantissa_digit(c); c = peek(0)) {
+            consume(1);
+            if (count == 0 && c == '0') {
+                exponent -= integer_part ? 0 : 1;
+                continue;
+            }
+            if (count < kept_digits)
+                digits[count++] = static_cast<char>(c);
+            else
+                more = more || c != '0';
+            exponent += integer_part ? 1 : 0;
+        }
+    };
+    take_digits(true);
+    if (peek(0) == '.') {
+        consume(1);
+        take_digits(false);
+    }
+    if (more)
+        digits[count++] = '1';
+
+    // The written exponent is kept up to 10^15, which no count of digits in
+    // an input can offset: beyond it the number is infinite or zero anyway.
+    std::int64_t written_exponent = 0;
+    if (lower(peek(0)) == (hex ? 'p' : 'e')) {
+        const bool exponent_negative = peek(1) == '-';
+        const std::size_t exponent_sign = is_sign(peek(1)) ? 1 : 0;
+        if (is_digit(peek(1 + exponent_sign))) {
+            consume(1 + exponent_sign);
+            for (int c = peek(0); is_digit(c); c = peek(0)) {
+                consume(1);
+                written_exponent = std::min<std::int64_t>(written_exponent * 10 + (c - '0'), 1'000'000'000'000'000);
+            }
+            written_exponent = exponent_negative ? -written_exponent : written_exponent;
+        }
+    }
+
+    char text[kept_digits + 64];
+    std::snprintf(text, sizeof text, "%s0%s.%.*s%c%lld", negative ? "-" : "", hex ? "x0" : "", static_cast<int>(count),
+                  digits, hex ? 'p' : 'e',
+                  static_cast<long long>((hex ? 4 * exponent : exponent) + written_exponent));
+    value = std::strtod(text, nullptr);
     return Read::number;
 }
 
@@ -206,22 +302,7 @@ Read Input::read(double& value)
         return Read::number;
     }
     value = 0;
-    const std::size_t length = floating_length();
-    if (length == 0)
-        return Read::not_a_number;
-    const char* first = buffer_.data() + begin_;
-    const char* last = first + length;
-    double number = 0;
-    const auto [end, error] = std::from_chars(*first == '+' ? first + 1 : first, last, number);
-    if (error != std::errc{} || end != last) {
-        // Hexadecimal forms, and numbers beyond the range of double, which
-        // from_chars reports as errors where strtod gives infinity or 0.
-        const std::string text(first, last);
-        number = std::strtod(text.c_str(), nullptr);
-    }
-    value = number;
-    consume(length);
-    return Read::number;
+    return scan_double(value);
 }
 
 namespace {

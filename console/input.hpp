@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace console {
@@ -53,19 +54,26 @@ private:
     void skip_whitespace();
     template <typename Number>
     std::size_t parse_in_buffer(Number& value);
-    std::size_t integer_length();
-    std::size_t floating_length();
+    void hide(std::size_t from, std::size_t to);
+    std::size_t scan_room() const;
+    std::size_t skip_leading_zeros(std::size_t at);
+    bool follows(std::size_t at, std::string_view lower_case_word);
+    std::size_t nan_length(std::size_t at);
+    Read scan_double(double& value);
 
     int fd_;
     Output* tied_ = nullptr;
-    std::vector<char> buffer_;  // grows only to hold a token longer than itself
-    std::size_t begin_ = 0;     // the unread input is buffer_[begin_, end_)
+    // Grows only where a read looks further ahead than it holds, which takes
+    // a few bytes at most: long runs of digits are consumed or hidden as they
+    // are scanned.
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // the unread input is buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;
     std::uint64_t consumed_ = 0;
-    // Where the last integer read failed, so that reads stuck at the same long
-    // token fail at once instead of scanning it again.
-    std::uint64_t integer_failed_at_ = UINT64_MAX;
+    // Bytes of the input taken out of the buffer just before buffer_[hidden_at_].
+    std::size_t hidden_ = 0;
+    std::size_t hidden_at_ = 0;
 };
 
 // Reads from standard input, which is tied to standard output.

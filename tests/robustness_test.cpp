@@ -124,8 +124,9 @@ TEST(RandomStreams, BothProgramsWriteWhatTheRulesSay)
 }
 
 // An input with one run of `length` copies of `filler` inside: ten million
-// zeros make a token of leading zeros, ten million letters a line of garbage.
-// It is made only when the test runs, so that the test process stays small.
+// zeros make a token of leading zeros, ten million letters a line of garbage or
+// the group of a NaN. It is made only when the test runs, so that the test
+// process stays small.
 struct Huge_case {
     const char* name;
     const std::string* program;
@@ -140,23 +141,22 @@ using support::PrintTo;
 
 class HugeInput : public testing::TestWithParam<Huge_case> {};
 
-TEST_P(HugeInput, IsReadRightInMemoryBoundedByTheLongestToken)
+// The reader consumes or hides a long number as it scans it, so a token of
+// any length is read in the memory of a small run: a 16 MiB limit, which a
+// program that held the token whole could not keep.
+TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
 {
     const Huge_case& c = GetParam();
     const std::string input = c.before + std::string(c.length, c.filler) + c.after;
-    Run_options options;
+    Run_options options = memory_limit_options(16);
     options.measure_memory = true;
     options.time_limit = std::chrono::seconds(20);
     const Run_result result = run_program(*c.program, input, options);
     ASSERT_FALSE(result.hung);
     expect_as_reference(c.reference(input), result.output, result.status);
 #ifndef __SANITIZE_ADDRESS__
-    // The reader holds one token whole, in a buffer that doubles as it grows:
-    // while it grows, the old and the new buffer take at most three times the
-    // token, beside what the program takes for a small input.
-    const auto token_kib = static_cast<long>(c.length / 1024);
     constexpr long small_run_kib = 8 * 1024;
-    EXPECT_LT(result.peak_memory_kib, 3 * token_kib + small_run_kib);
+    EXPECT_LT(result.peak_memory_kib, small_run_kib);
 #endif
 }
 
@@ -169,6 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
                               "3 4\n"},
                     Huge_case{"count", &arraydemo, arraydemo_reference, "", '0', ten_million, "3\n1 2 3\n"},
                     Huge_case{"array_element", &arraydemo, arraydemo_reference, "2\n", '0', ten_million, "3 4\n"},
+                    Huge_case{"count_out_of_range", &arraydemo, arraydemo_reference, "", '9', ten_million, "\n1\n"},
+                    Huge_case{"array_element_out_of_range", &arraydemo, arraydemo_reference, "2\n", '1', ten_million,
+                              " 4\n"},
+                    Huge_case{"integer_digits_of_an_element", &matrixdemo, matrixdemo_reference, "1 2\n", '7',
+                              ten_million, " 4\n"},
+                    Huge_case{"fraction_of_an_element", &matrixdemo, matrixdemo_reference, "1 2\n0.", '0', ten_million,
+                              "123 4\n"},
+                    Huge_case{"exponent_of_an_element", &matrixdemo, matrixdemo_reference, "1 2\n1e-", '0', ten_million,
+                              "2 4\n"},
+                    Huge_case{"group_of_a_nan", &matrixdemo, matrixdemo_reference, "1 2\n-nan(", 'a', ten_million,
+                              ") 4\n"},
+                    Huge_case{"unclosed_group_of_a_nan", &matrixdemo, matrixdemo_reference, "1 2\nnan(", 'a',
+                              ten_million, " 4\n"},
                     Huge_case{"garbage_line_in_the_dialogue", &matrixdemo, matrixdemo_reference, "2 ", 'x',
                               ten_million, "\n1 1 5\n"},
                     // An integer out of range that every later read meets again: a

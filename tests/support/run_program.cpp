@@ -223,15 +223,21 @@ int Dialogue::wait_for_exit(std::chrono::milliseconds limit)
     return status;
 }
 
-Run_options out_of_memory_options()
+Run_options memory_limit_options(long mebibytes)
 {
     Run_options options;
 #ifdef __SANITIZE_ADDRESS__
-    options.environment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1"};
+    options.environment = {"ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(mebibytes) +
+                           ":detect_leaks=1"};
 #else
-    options.address_space_limit = 256L << 20;
+    options.address_space_limit = mebibytes << 20;
 #endif
     return options;
+}
+
+Run_options out_of_memory_options()
+{
+    return memory_limit_options(256);
 }
 
 bool valgrind_usable()

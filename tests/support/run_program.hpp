@@ -63,9 +63,11 @@ private:
     std::string output_;
 };
 
-// Options under which the program can't have more than 256 MiB of memory. The
-// sanitizers reserve far more address space than that, so their build gets the
-// limit from AddressSanitizer's allocator instead, one allocation at a time.
+// Options under which the program can't have more than `mebibytes` of memory.
+// The sanitizers reserve far more address space than that, so their build gets
+// the limit from AddressSanitizer's allocator instead, one allocation at a time.
+Run_options memory_limit_options(long mebibytes);
+// Too little memory for the largest matrices and arrays: 256 MiB.
 Run_options out_of_memory_options();
 
 // Whether the program can be run under valgrind: it is installed, and the
