@@ -19,7 +19,8 @@ for field in 'Package: heapdemos' 'Depends: .*libc6' 'Maintainer: .*@' 'Descript
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
-            ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz; do
+            ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz \
+            ./usr/share/doc/heapdemos/copyright; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
 

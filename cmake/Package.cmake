@@ -1,0 +1,35 @@
+# The documents a Debian package must carry, and the package itself.
+
+# The copyright file in Debian's machine-readable format, made from LICENSE
+# so that the two can't disagree. The licence text becomes the indented body
+# of the License field, where an empty line is written as " .".
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${licence}")
+set(licence_copyright ${CMAKE_MATCH_1})
+string(FIND "${licence}" "Permission is hereby granted" start)
+string(SUBSTRING "${licence}" ${start} -1 licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+configure_file(cmake/copyright.in doc/copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(PACKAGE_MAINTAINER "heapdemos maintainers <heapdemos@example.org>"
+    CACHE STRING "The Debian package's maintainer contact")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME heapdemos)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console exercises in memory allocated at run time")
+set(CPACK_PACKAGE_DESCRIPTION "Two small interactive programs for learners of C and C++, with prompts in
+Czech. matrixdemo asks for the size of a matrix of doubles, builds it on the
+heap as a table of separately allocated rows, asks for every element, prints
+the matrix and releases it. arraydemo stores a number of integers in one
+contiguous heap block and lists them by subscript, by pointer arithmetic, and
+by their addresses in hexadecimal and in decimal.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
