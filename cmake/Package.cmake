@@ -15,8 +15,21 @@ string(REPLACE "\n" "\n " licence_text "${licence_text}")
 configure_file(cmake/copyright.in doc/copyright @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(PACKAGE_MAINTAINER "heapdemos maintainers <heapdemos@example.org>"
-    CACHE STRING "The Debian package's maintainer contact")
+# The changelog, kept in the form Debian's tools read, gzipped without a name
+# or a time so that the package stays reproducible. Its newest entry's
+# signature is the maintainer contact unless PACKAGE_MAINTAINER says otherwise.
+file(STRINGS ${PROJECT_SOURCE_DIR}/changelog signature REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT signature MATCHES "^ -- (.+ <.+>)  ")
+  message(FATAL_ERROR "changelog: the newest entry lacks its \" -- Name <address>  date\" line")
+endif()
+set(PACKAGE_MAINTAINER "${CMAKE_MATCH_1}" CACHE STRING "The Debian package's maintainer contact")
+add_custom_command(OUTPUT doc/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/changelog > changelog.gz
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/doc
+  DEPENDS ${PROJECT_SOURCE_DIR}/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME heapdemos)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
