@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder, checks what it
-# says and holds and that it has the project's version, unpacks it into a
-# temporary folder and runs both programs from there.
+# says and holds and that it has the project's version, has lintian (when it
+# is installed) look it over, unpacks it into a temporary folder and runs both
+# programs from there.
 set -euo pipefail
 exec </dev/null
 build=$1 version=$2
@@ -23,6 +24,15 @@ for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
             ./usr/share/doc/heapdemos/copyright ./usr/share/doc/heapdemos/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
+
+# lintian's errors and warnings fail the test; its other remarks are shown.
+if command -v lintian >/dev/null; then
+  remarks=$(ulimit -v $((2 * 1024 * 1024)); lintian --pedantic --display-info --fail-on none "$deb" 2>&1) || fail "lintian failed:"$'\n'"$remarks"
+  ! grep -Eq '^[EW]: ' <<<"$remarks" || fail "lintian has errors or warnings:"$'\n'"$remarks"
+  echo "$remarks"
+else
+  echo "lintian is not installed: the package is not checked against Debian's policy"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
