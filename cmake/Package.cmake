@@ -42,6 +42,10 @@ install(CODE "
     endforeach()
   endif()")
 
+# lintian wants a fortified call among the ones it counts; the file says why
+# these programs can't have one.
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME heapdemos)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME heapdemos)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
