@@ -25,10 +25,11 @@ for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
 
-# lintian's errors and warnings fail the test; its other remarks are shown.
+# lintian's errors, warnings and hardening tags fail the test; its other
+# remarks are shown.
 if command -v lintian >/dev/null; then
   remarks=$(ulimit -v $((2 * 1024 * 1024)); lintian --pedantic --display-info --fail-on none "$deb" 2>&1) || fail "lintian failed:"$'\n'"$remarks"
-  ! grep -Eq '^[EW]: ' <<<"$remarks" || fail "lintian has errors or warnings:"$'\n'"$remarks"
+  ! grep -Eq '^[EW]: |: hardening-' <<<"$remarks" || fail "lintian has errors, warnings or hardening tags:"$'\n'"$remarks"
   echo "$remarks"
 else
   echo "lintian is not installed: the package is not checked against Debian's policy"
