@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder, checks what it
-# says and holds, unpacks it into a temporary folder and runs both programs
-# from there.
+# says and holds and that it has the project's version, has lintian (when it
+# is installed) look it over, unpacks it into a temporary folder and runs both
+# programs from there.
 set -euo pipefail
 exec </dev/null
-build=$1
+build=$1 version=$2
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
 
 work=$(mktemp -d)
@@ -19,13 +20,29 @@ for field in 'Package: heapdemos' 'Depends: .*libc6' 'Maintainer: .*@' 'Descript
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
-            ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz; do
+            ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz \
+            ./usr/share/doc/heapdemos/copyright ./usr/share/doc/heapdemos/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
+
+# lintian's errors, warnings and hardening tags fail the test; its other
+# remarks are shown.
+if command -v lintian >/dev/null; then
+  remarks=$(ulimit -v $((2 * 1024 * 1024)); lintian --pedantic --display-info --fail-on none "$deb" 2>&1) || fail "lintian failed:"$'\n'"$remarks"
+  ! grep -Eq '^[EW]: |: hardening-' <<<"$remarks" || fail "lintian has errors, warnings or hardening tags:"$'\n'"$remarks"
+  echo "$remarks"
+else
+  echo "lintian is not installed: the package is not checked against Debian's policy"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
 gzip -t "$work/root/usr/share/man/man1/"*.1.gz
+
+control_version=$(dpkg-deb --field "$deb" Version)
+changelog_version=$(zcat "$work/root/usr/share/doc/heapdemos/changelog.gz" | sed -En '1s/^heapdemos \(([^)]+)\) .*/\1/p')
+[ "$control_version" = "$version" ] && [ "$changelog_version" = "$version" ] ||
+  fail "project() has version $version, the control file $control_version, the changelog's newest entry $changelog_version"
 
 expected=$(printf 'Zadej pocet radku a sloupcu:\nZadej:\nZadej prvek na pozici [1][1]: Zadej prvek na pozici [1][2]: %s\t%s\t\n' \
            '       2.5' '   1.2e+02')

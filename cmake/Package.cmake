@@ -1,0 +1,64 @@
+# The documents a Debian package must carry, and the package itself.
+
+# The copyright file in Debian's machine-readable format, made from LICENSE
+# so that the two can't disagree. The licence text becomes the indented body
+# of the License field, where an empty line is written as " .".
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${licence}")
+set(licence_copyright ${CMAKE_MATCH_1})
+string(FIND "${licence}" "Permission is hereby granted" start)
+string(SUBSTRING "${licence}" ${start} -1 licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+configure_file(cmake/copyright.in doc/copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog, kept in the form Debian's tools read, gzipped without a name
+# or a time so that the package stays reproducible. Its newest entry's
+# signature is the maintainer contact unless PACKAGE_MAINTAINER says otherwise.
+file(STRINGS ${PROJECT_SOURCE_DIR}/changelog signature REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT signature MATCHES "^ -- (.+ <.+>)  ")
+  message(FATAL_ERROR "changelog: the newest entry lacks its \" -- Name <address>  date\" line")
+endif()
+set(PACKAGE_MAINTAINER "${CMAKE_MATCH_1}" CACHE STRING "The Debian package's maintainer contact")
+add_custom_command(OUTPUT doc/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/changelog > changelog.gz
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/doc
+  DEPENDS ${PROJECT_SOURCE_DIR}/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install, as the package's is, also drops what Debian's own
+# tooling drops: the compiler's .comment section and any section named .note
+# (the .note.* sections, the build ID among them, stay).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program $<TARGET_FILE_NAME:matrixdemo> $<TARGET_FILE_NAME:arraydemo>)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
+# lintian wants a fortified call among the ones it counts; the file says why
+# these programs can't have one.
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME heapdemos)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME heapdemos)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console exercises in memory allocated at run time")
+set(CPACK_PACKAGE_DESCRIPTION "Two small interactive programs for learners of C and C++, with prompts in
+Czech. matrixdemo asks for the size of a matrix of doubles, builds it on the
+heap as a table of separately allocated rows, asks for every element, prints
+the matrix and releases it. arraydemo stores a number of integers in one
+contiguous heap block and lists them by subscript, by pointer arithmetic, and
+by their addresses in hexadecimal and in decimal.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
