@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         Token{"1e400", 1, 5}, Token{"-1e400", 2, 6}, Token{"1e-400", 1, 6}, Token{"4e-320", 1, 6},
         Token{"abc", 0, 0}, Token{"\x80", 0, 0}, Token{std::string(1, '\0') + "1", 0, 0},
         Token{std::string(100000, '0') + "3", 100001, 100001},
-        Token{"-" + std::string(100000, '0') + "3.5", 100002, 100004},
+        Token{std::string("-").append(100000, '0') + "3.5", 100002, 100004},
         Token{std::string(100000, '9'), 0, 100000}));
 
 TEST(Input, EndOfInputIsNotANumber)

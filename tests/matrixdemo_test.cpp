@@ -131,10 +131,11 @@ TEST(MatrixdemoTable, MatchesStrtodAndPrintf)
         for (int j = 0; j < columns; ++j) {
             // Mostly short mantissas like 9.95 or 0.125, which sit on the
             // boundaries between two-digit roundings.
-            std::string text = (random() % 2 ? "-" : "") + std::to_string(digit(random)) + ".";
+            std::string text = std::string(random() % 2 ? "-" : "").append(std::to_string(digit(random))) + ".";
             for (int k = static_cast<int>(random() % 18); k >= 0; --k)
                 text += static_cast<char>('0' + digit(random));
-            text += "e" + std::to_string(random() % 4 ? exponent(random) % 8 : exponent(random));
+            text += "e";
+            text += std::to_string(random() % 4 ? exponent(random) % 8 : exponent(random));
             input += text + (j + 1 < columns ? " " : "\n");
             char field[64];
             std::snprintf(field, sizeof field, "%10.2g\t", std::strtod(text.c_str(), nullptr));

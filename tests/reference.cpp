@@ -69,7 +69,7 @@ private:
 
 std::string position(int i)
 {
-    return "[" + std::to_string(i + 1) + "]";
+    return std::string("[").append(std::to_string(i + 1)).append("]");
 }
 
 }  // namespace

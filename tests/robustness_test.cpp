@@ -86,7 +86,7 @@ std::string random_stream(std::mt19937_64& random)
         // before they meet something they can't read.
         const std::size_t kind = pick(20);
         if (kind < 9)
-            stream += (pick(4) == 0 ? "+" : pick(3) == 0 ? "-" : "") + std::to_string(pick(8));
+            stream.append(pick(4) == 0 ? "+" : pick(3) == 0 ? "-" : "").append(std::to_string(pick(8)));
         else if (kind < 14)
             stream += fixed[pick(fixed.size())];
         else if (kind < 17)
