@@ -1,0 +1,22 @@
+# Hardening as Debian's hardening=+all gives its programs: position-independent
+# executables, a stack protector, fortified C library calls and full RELRO.
+# Where the flags a user or a distribution passes in CMAKE_CXX_FLAGS already
+# choose a stack protector or a fortify level, their choice stands.
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(NOT CMAKE_CXX_FLAGS MATCHES "stack-protector")
+  add_compile_options(-fstack-protector-strong)
+endif()
+
+# Fortifying needs optimisation, and the C library warns without it.
+if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
+
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,relro,-z,now" LINKER_HAS_FULL_RELRO)
+if(LINKER_HAS_FULL_RELRO)
+  add_link_options(LINKER:-z,relro,-z,now)
+endif()
