@@ -43,6 +43,8 @@ public:
     std::uint64_t consumed() const { return consumed_; }
 
 private:
+    // The buffer (input.cpp).
+
     // The byte `ahead` places past the head of the input, or -1 at its end.
     int peek(std::size_t ahead)
     {
@@ -51,11 +53,13 @@ private:
     }
     int peek_after_refill(std::size_t ahead);
     void consume(std::size_t count);
+    void hide(std::size_t from, std::size_t to);
+    std::size_t scan_room() const;
+
+    // The numbers in it (input_numbers.cpp).
     void skip_whitespace();
     template <typename Number>
     std::size_t parse_in_buffer(Number& value);
-    void hide(std::size_t from, std::size_t to);
-    std::size_t scan_room() const;
     std::size_t skip_leading_zeros(std::size_t at);
     bool follows(std::size_t at, std::string_view lower_case_word);
     std::size_t nan_length(std::size_t at);
