@@ -26,6 +26,10 @@ void PrintTo(const Token& token, std::ostream* os)
 
 const std::size_t buffer_sizes[] = {1, 2, 5, 1 << 16};
 
+// 1 + 2^-53 written out exactly.
+const std::string midpoint_after_one = "1.00000000000000011102230246251565404236316680908203125";
+const std::string hex_midpoint_after_one = "0x1.00000000000008";
+
 // Reads one Number from `text` with each buffer size, and checks that the read
 // took the whitespace and then `length` bytes, and that it read what the C
 // library makes of exactly those bytes; with `length` 0, that it failed.
@@ -74,7 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         Token{"abc", 0, 0}, Token{"\x80", 0, 0}, Token{std::string(1, '\0') + "1", 0, 0},
         Token{std::string(100000, '0') + "3", 100001, 100001},
         Token{std::string("-") + std::string(100000, '0') + "3.5", 100002, 100004},
-        Token{std::string(100000, '9'), 0, 100000}));
+        Token{std::string(100000, '9'), 0, 100000},
+        // Halfway between 1 and the next double, in decimal and in hexadecimal,
+        // with a non-zero digit far past the digits a read keeps, or none:
+        // the one rounds up, the other to even.
+        Token{midpoint_after_one + std::string(1000, '0') + "1", 1, midpoint_after_one.size() + 1001},
+        Token{midpoint_after_one + std::string(1000, '0'), 1, midpoint_after_one.size() + 1000},
+        Token{hex_midpoint_after_one + std::string(1000, '0') + "1p0", 1, hex_midpoint_after_one.size() + 1003},
+        Token{hex_midpoint_after_one + std::string(1000, '0') + "p0", 1, hex_midpoint_after_one.size() + 1002}));
 
 TEST(Input, EndOfInputIsNotANumber)
 {
