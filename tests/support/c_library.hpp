@@ -39,8 +39,10 @@ public:
     Memory_file& operator=(const Memory_file&) = delete;
 
     int fd() const { return fd_; }
-    // Everything the file holds now, whatever has been read or written through fd().
-    std::string contents() const;
+    // What the file holds now from byte `from` on, whatever has been read or
+    // written through fd().
+    std::string contents(std::size_t from = 0) const;
+    std::size_t size() const;
 
 private:
     int fd_;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -18,6 +20,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The measuring process: see measure.cpp.
+const std::string measure = MEASURE;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -42,7 +47,9 @@ int null_device()
     return null;
 }
 
-// Starts the program with the given descriptors as its standard input and output.
+// Starts the program with the given descriptors as its standard input and
+// output. It dies with the test; and where its output is a file, the kernel
+// ends it with SIGXFSZ as the output passes the cap.
 pid_t start(const std::vector<std::string>& command, int input, int output, int errors, const Run_options& options)
 {
     std::vector<char*> argv;
@@ -54,6 +61,7 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(input, STDIN_FILENO);
         ::dup2(output, STDOUT_FILENO);
         ::dup2(errors, STDERR_FILENO);
@@ -64,6 +72,8 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
                                static_cast<rlim_t>(options.address_space_limit)};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        const rlimit file_size{options.output_cap + 1, options.output_cap + 1};
+        ::setrlimit(RLIMIT_FSIZE, &file_size);
         ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
@@ -86,15 +96,33 @@ int reap(pid_t pid, Clock::time_point deadline)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// How much of the end of its output the message about a killed program quotes.
+constexpr std::size_t quoted_output = 100;
+
+// Fails the test for a program that had to be killed. Its output is not kept:
+// a comparison with all of it would print it all.
+void report_killed(const std::string& program, const std::string& why, std::string_view output)
+{
+    const std::string_view end = output.substr(output.size() - std::min(output.size(), quoted_output));
+    ADD_FAILURE() << program << " was killed: " << why << "; its output ended "
+                  << testing::PrintToString(std::string(end));
+}
+
+std::string cap_passed(std::size_t cap)
+{
+    return "its output passed the cap of " + std::to_string(cap) + " bytes";
+}
+
 }  // namespace
 
 Run_result run_program(const std::string& program, std::string_view input, const Run_options& options)
 {
     // A child forked from this test starts with the test's memory counted as
     // its own; one forked from the small measuring process doesn't.
-    std::vector<std::string> command = options.prefix;
+    std::vector<std::string> command;
     if (options.measure_memory)
-        command.insert(command.begin(), MEASURE);
+        command.push_back(measure);
+    command.insert(command.end(), options.prefix.begin(), options.prefix.end());
     command.push_back(program);
 
     const Memory_file input_file(input);
@@ -109,10 +137,19 @@ Run_result run_program(const std::string& program, std::string_view input, const
     Run_result result;
     result.status = reap(pid, Clock::now() + options.time_limit);
     result.hung = result.status == -1;
-    if (options.output_path.empty())
-        result.output = output_file.contents();
-    else
+    const bool captured = options.output_path.empty();
+    if (!captured)
         ::close(output_fd);
+    const std::size_t size = output_file.size();
+    result.output_cap_exceeded = captured && size > options.output_cap;
+    if (result.output_cap_exceeded || result.hung) {
+        const std::string why = result.output_cap_exceeded ? cap_passed(options.output_cap)
+                                                           : "it was still running at its time limit of " +
+                                                                 std::to_string(options.time_limit.count()) + " s";
+        report_killed(program, why, output_file.contents(size - std::min<std::size_t>(size, quoted_output)));
+    } else if (captured) {
+        result.output = output_file.contents();
+    }
     if (options.measure_memory && !result.hung) {
         // The last line that the measuring process writes is "<seconds> <peak KiB>".
         std::string errors = error_file.contents();
@@ -124,28 +161,32 @@ Run_result run_program(const std::string& program, std::string_view input, const
     return result;
 }
 
-Dialogue::Dialogue(const std::string& program)
+Dialogue::Dialogue(const std::string& program, const Run_options& options)
 {
     int to[2];
-    int from[2];
-    if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0)
+    if (::pipe2(to, O_CLOEXEC) != 0)
         fail("pipe");
-    pid_ = start({program}, to[0], from[1], null_device(), {});
+    start_reading(program, to[0], options);
     ::close(to[0]);
-    ::close(from[1]);
     to_program_ = to[1];
-    from_program_ = from[0];
 }
 
 Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
 {
+    const Memory_file input(whole_input);
+    start_reading(program, input.fd(), options);
+}
+
+void Dialogue::start_reading(const std::string& program, int input, const Run_options& options)
+{
     int from[2];
     if (::pipe2(from, O_CLOEXEC) != 0)
         fail("pipe");
-    const Memory_file input(whole_input);
-    pid_ = start({program}, input.fd(), from[1], null_device(), options);
+    pid_ = start({program}, input, from[1], null_device(), options);
     ::close(from[1]);
     from_program_ = from[0];
+    program_ = program;
+    output_cap_ = options.output_cap;
 }
 
 Dialogue::~Dialogue()
@@ -185,6 +226,13 @@ bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
     if (got <= 0)
         return false;
     output_.append(chunk, static_cast<std::size_t>(got));
+    if (output_.size() > output_cap_) {
+        ::kill(pid_, SIGKILL);
+        close_output();
+        report_killed(program_, cap_passed(output_cap_), output_);
+        output_.clear();
+        return false;
+    }
     return true;
 }
 
