@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "output.hpp"
+#include "wait.hpp"
 
 namespace console {
 
@@ -62,10 +63,17 @@ int Input::peek_after_refill(std::size_t ahead)
         if (end_ == buffer_.size())
             buffer_.resize(buffer_.size() * 2);
         const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0)
+        if (got > 0) {
             end_ += static_cast<std::size_t>(got);
-        else if (got == 0 || errno != EINTR)
+        } else if (got == 0) {
             at_end_ = true;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A non-blocking descriptor with no input yet: there is more to come.
+            if (!wait_until_ready(fd_, POLLIN))
+                at_end_ = true;
+        } else if (errno != EINTR) {
+            at_end_ = true;
+        }
     }
     return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead]) : -1;
 }

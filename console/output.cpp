@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "wait.hpp"
+
 namespace console {
 
 void Output::put_long(std::string_view text)
@@ -23,10 +25,15 @@ void Output::flush()
     std::size_t written = 0;
     while (written < used_ && !failed_) {
         const ssize_t result = ::write(fd_, buffer_.data() + written, used_ - written);
-        if (result > 0)
+        if (result > 0) {
             written += static_cast<std::size_t>(result);
-        else if (result == 0 || errno != EINTR)
+        } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking descriptor that is full: its reader is behind.
+            if (!wait_until_ready(fd_, POLLOUT))
+                failed_ = true;
+        } else if (result == 0 || errno != EINTR) {
             failed_ = true;
+        }
     }
     used_ = 0;
 }

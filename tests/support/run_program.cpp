@@ -29,12 +29,16 @@ const std::string measure = MEASURE;
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+// A program that has ended, or closed its input, gets no more: what it wrote and
+// its status tell the test what went wrong.
 void write_all(int fd, std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EPIPE)
+            return;
         if (written <= 0)
             fail("write");
         data.remove_prefix(static_cast<std::size_t>(written));
@@ -45,6 +49,11 @@ int null_device()
 {
     static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     return null;
+}
+
+void set_nonblocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 // Starts the program with the given descriptors as its standard input and
@@ -65,6 +74,10 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
         ::dup2(input, STDIN_FILENO);
         ::dup2(output, STDOUT_FILENO);
         ::dup2(errors, STDERR_FILENO);
+        if (options.nonblocking_input)
+            set_nonblocking(STDIN_FILENO);
+        if (options.nonblocking_output)
+            set_nonblocking(STDOUT_FILENO);
         for (const std::string& setting : options.environment)
             ::putenv(const_cast<char*>(setting.c_str()));
         if (options.address_space_limit > 0) {
@@ -166,6 +179,8 @@ Dialogue::Dialogue(const std::string& program, const Run_options& options)
     int to[2];
     if (::pipe2(to, O_CLOEXEC) != 0)
         fail("pipe");
+    // A write to a program that has ended fails instead of ending the test.
+    ::signal(SIGPIPE, SIG_IGN);
     start_reading(program, to[0], options);
     ::close(to[0]);
     to_program_ = to[1];

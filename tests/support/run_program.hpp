@@ -18,6 +18,9 @@ struct Run_options {
     std::vector<std::string> environment;  // NAME=value added to the program's environment
     bool ignore_sigpipe = false;      // a closed output then fails writes instead of ending the program
     bool measure_memory = false;      // find the program's peak memory, at the cost of one more process
+    // Standard input or output in O_NONBLOCK mode, as a parent or a shell may leave them.
+    bool nonblocking_input = false;
+    bool nonblocking_output = false;
     std::chrono::seconds time_limit{60};
     // How many bytes the program may write to standard output; a test that
     // needs more says so.
