@@ -70,9 +70,9 @@ int Input::peek_after_refill(std::size_t ahead)
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // A non-blocking descriptor with no input yet: there is more to come.
             if (!wait_until_ready(fd_, POLLIN))
-                at_end_ = true;
+                at_end_ = failed_ = true;
         } else if (errno != EINTR) {
-            at_end_ = true;
+            at_end_ = failed_ = true;
         }
     }
     return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead]) : -1;
@@ -259,6 +259,11 @@ Read read(double& value)
 void skip_line()
 {
     standard_input().skip_line();
+}
+
+bool standard_input_failed()
+{
+    return standard_input().failed();
 }
 
 }  // namespace console

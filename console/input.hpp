@@ -41,6 +41,10 @@ public:
     // How many bytes of the stream have been consumed so far.
     std::uint64_t consumed() const { return consumed_; }
 
+    // Whether the input ended with a read error rather than at its end. The
+    // reads go on as they do at the end of the input.
+    bool failed() const { return failed_; }
+
 private:
     // The byte `ahead` places past the head of the input, or -1 at its end.
     int peek(std::size_t ahead)
@@ -62,6 +66,7 @@ private:
     std::size_t begin_ = 0;     // the unread input is buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;
+    bool failed_ = false;
     std::uint64_t consumed_ = 0;
     // Where the last integer read failed, so that reads stuck at the same long
     // token fail at once instead of scanning it again.
@@ -72,5 +77,7 @@ private:
 Read read(int& value);
 Read read(double& value);
 void skip_line();
+// Whether standard input ended with a read error.
+bool standard_input_failed();
 
 }  // namespace console

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "wait.hpp"
 
@@ -36,12 +35,6 @@ void Output::flush()
         }
     }
     used_ = 0;
-}
-
-int finish(int status)
-{
-    standard_output.flush();
-    return standard_output.failed() ? EXIT_FAILURE : status;
 }
 
 }  // namespace console

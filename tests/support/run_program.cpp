@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -192,6 +194,11 @@ Dialogue::Dialogue(const std::string& program, std::string_view whole_input, con
     start_reading(program, input.fd(), options);
 }
 
+Dialogue::Dialogue(const std::string& program, int input, const Run_options& options)
+{
+    start_reading(program, input, options);
+}
+
 void Dialogue::start_reading(const std::string& program, int input, const Run_options& options)
 {
     int from[2];
@@ -277,6 +284,23 @@ bool Dialogue::wait_for_bytes(std::size_t count, std::chrono::milliseconds limit
         if (!read_more(deadline))
             return false;
     return true;
+}
+
+bool Dialogue::wait_until_reading(std::chrono::milliseconds limit)
+{
+    // The first two fields are the number of the system call the program is
+    // blocked in and its first argument, or the file says "running".
+    const std::string blocked_in = "/proc/" + std::to_string(pid_) + "/syscall";
+    const auto deadline = Clock::now() + limit;
+    do {
+        std::ifstream file(blocked_in);
+        long call = -1;
+        std::string descriptor;
+        if (file >> call >> descriptor && call == SYS_read && descriptor == "0x0")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (Clock::now() < deadline);
+    return false;
 }
 
 int Dialogue::wait_for_exit(std::chrono::milliseconds limit)

@@ -1,7 +1,7 @@
 // Runs a built program as its users do: standard input given explicitly (a
-// file or a pipe, never the test's own), standard output captured up to a cap,
-// and a time limit. A program that passes the cap or the time limit is killed,
-// and the test fails with a message that says which.
+// file, a pipe or a descriptor, never the test's own), standard output
+// captured up to a cap, and a time limit. A program that passes the cap or the
+// time limit is killed, and the test fails with a message that says which.
 #pragma once
 
 #include <chrono>
@@ -46,6 +46,8 @@ public:
     explicit Dialogue(const std::string& program, const Run_options& options = {});
     // The same, with the whole of standard input given at once.
     Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options);
+    // The same, with standard input from `input`, which stays the caller's.
+    Dialogue(const std::string& program, int input, const Run_options& options = {});
     ~Dialogue();
     Dialogue(const Dialogue&) = delete;
     Dialogue& operator=(const Dialogue&) = delete;
@@ -59,6 +61,8 @@ public:
     void close_output();
     // Waits until at least `count` bytes have arrived.
     bool wait_for_bytes(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits until the program is blocked in a read of its standard input.
+    bool wait_until_reading(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Reads what the program writes until it closes its output.
