@@ -99,6 +99,9 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
 // Waits for the child until the deadline; kills it then. -1 if it had to be killed.
 int reap(pid_t pid, Clock::time_point deadline)
 {
+    // Once reaped there is no child: waitpid and kill would take -1 for every process.
+    if (pid <= 0)
+        return -1;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {
@@ -249,7 +252,8 @@ bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
         return false;
     output_.append(chunk, static_cast<std::size_t>(got));
     if (output_.size() > output_cap_) {
-        ::kill(pid_, SIGKILL);
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
         close_output();
         report_killed(program_, cap_passed(output_cap_), output_);
         output_.clear();
