@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "finish.hpp"
 #include "input.hpp"
 #include "output.hpp"
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "output.hpp"
+#include "wait.hpp"
 
 namespace console {
 
@@ -25,10 +26,17 @@ int Input::peek_after_refill(std::size_t ahead)
         if (end_ == buffer_.size())
             buffer_.resize(buffer_.size() * 2);
         const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0)
+        if (got > 0) {
             end_ += static_cast<std::size_t>(got);
-        else if (got == 0 || errno != EINTR)
+        } else if (got == 0) {
             at_end_ = true;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A non-blocking descriptor with no input yet: there is more to come.
+            if (!wait_until_ready(fd_, POLLIN))
+                at_end_ = failed_ = true;
+        } else if (errno != EINTR) {
+            at_end_ = failed_ = true;
+        }
     }
     return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead]) : -1;
 }
@@ -102,6 +110,11 @@ Read read(double& value)
 void skip_line()
 {
     standard_input().skip_line();
+}
+
+bool standard_input_failed()
+{
+    return standard_input().failed();
 }
 
 }  // namespace console

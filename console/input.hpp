@@ -42,6 +42,10 @@ public:
     // How many bytes of the stream have been consumed so far.
     std::uint64_t consumed() const { return consumed_; }
 
+    // Whether the input ended with a read error rather than at its end. The
+    // reads go on as they do at the end of the input.
+    bool failed() const { return failed_; }
+
 private:
     // The buffer (input.cpp).
 
@@ -74,6 +78,7 @@ private:
     std::size_t begin_ = 0;  // the unread input is buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;
+    bool failed_ = false;
     std::uint64_t consumed_ = 0;
     // Bytes of the input taken out of the buffer just before buffer_[hidden_at_].
     std::size_t hidden_ = 0;
@@ -84,5 +89,7 @@ private:
 Read read(int& value);
 Read read(double& value);
 void skip_line();
+// Whether standard input ended with a read error.
+bool standard_input_failed();
 
 }  // namespace console

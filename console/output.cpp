@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+
+#include "wait.hpp"
 
 namespace console {
 
@@ -23,18 +24,17 @@ void Output::flush()
     std::size_t written = 0;
     while (written < used_ && !failed_) {
         const ssize_t result = ::write(fd_, buffer_.data() + written, used_ - written);
-        if (result > 0)
+        if (result > 0) {
             written += static_cast<std::size_t>(result);
-        else if (result == 0 || errno != EINTR)
+        } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking descriptor that is full: its reader is behind.
+            if (!wait_until_ready(fd_, POLLOUT))
+                failed_ = true;
+        } else if (result == 0 || errno != EINTR) {
             failed_ = true;
+        }
     }
     used_ = 0;
-}
-
-int finish(int status)
-{
-    standard_output.flush();
-    return standard_output.failed() ? EXIT_FAILURE : status;
 }
 
 }  // namespace console

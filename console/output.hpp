@@ -102,8 +102,4 @@ void print(const Parts&... parts)
     (standard_output.put(parts), ...);
 }
 
-// Flushes standard output and returns `status`, or EXIT_FAILURE if any of the
-// output could not be written: the value for main to return.
-int finish(int status);
-
 }  // namespace console

@@ -5,13 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "c_library.hpp"
 #include "number_text.hpp"
 
 namespace {
@@ -23,11 +22,10 @@ void expect_as_printf(const std::vector<Value>& values, const char* format, Writ
 {
     int mismatches = 0;
     for (const Value value : values) {
-        char expected[64];
+        const std::string expected = printf_text(format, value);
         char written[64];
-        std::snprintf(expected, sizeof expected, format, value);
         *write(written, value) = '\0';
-        if (std::string_view(written) != expected && ++mismatches <= 10)
+        if (written != expected && ++mismatches <= 10)
             ADD_FAILURE() << "wrote " << written << ", printf " << expected;
     }
     EXPECT_EQ(mismatches, 0) << "of " << values.size();

@@ -16,8 +16,6 @@ namespace {
 const std::string matrixdemo = MATRIXDEMO;
 const std::string arraydemo = ARRAYDEMO;
 
-using Reference = Expected (*)(std::string_view);
-
 void expect_like_reference(const std::string& program, Reference reference, const std::string& input)
 {
     Run_options options;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::size_t whitespace_length(std::string_view text, std::size_t from)
@@ -58,11 +59,11 @@ Memory_file::~Memory_file()
     ::close(fd_);
 }
 
-std::string Memory_file::contents() const
+std::string Memory_file::contents(std::size_t from) const
 {
     std::string text;
     char chunk[1 << 16];
-    for (off_t at = 0;;) {
+    for (auto at = static_cast<off_t>(from);;) {
         const ssize_t got = ::pread(fd_, chunk, sizeof chunk, at);
         if (got < 0 && errno == EINTR)
             continue;
@@ -71,4 +72,12 @@ std::string Memory_file::contents() const
         text.append(chunk, static_cast<std::size_t>(got));
         at += got;
     }
+}
+
+std::size_t Memory_file::size() const
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        throw std::runtime_error(std::string("fstat: ") + std::strerror(errno));
+    return static_cast<std::size_t>(status.st_size);
 }

@@ -1,8 +1,11 @@
-// What the C library makes of input text, which the programs' reads must match,
-// and a file that holds a given text, to read it from a descriptor.
+// What the C library makes of input text and of numbers, which the programs'
+// reads and writers must match, and a file that holds a given text, to read it
+// from a descriptor.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,28 @@ C_library_read<int> strtol_read(const char* text);
 // strtod, readable whenever it takes any text.
 C_library_read<double> strtod_read(const char* text);
 
+// What snprintf writes for `value` with `format`, the conversion of one number.
+template <typename Value>
+std::string printf_text(const char* format, Value value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// For the fuzz targets: aborts, with both texts on standard error, unless
+// `written` is what snprintf writes for `value` with `format`.
+template <typename Value>
+void abort_unless_as_printf(std::string_view written, const char* format, Value value)
+{
+    const std::string expected = printf_text(format, value);
+    if (written != expected) {
+        std::fprintf(stderr, "%s: wrote \"%.*s\", printf \"%s\"\n", format, static_cast<int>(written.size()),
+                     written.data(), expected.c_str());
+        std::abort();
+    }
+}
+
 // Equal as printf shows them: NaNs are told apart by their sign only, and
 // zeros by their sign too.
 bool same_as_printed(double a, double b);
@@ -39,8 +64,10 @@ public:
     Memory_file& operator=(const Memory_file&) = delete;
 
     int fd() const { return fd_; }
-    // Everything the file holds now, whatever has been read or written through fd().
-    std::string contents() const;
+    // What the file holds now from byte `from` on, whatever has been read or
+    // written through fd().
+    std::string contents(std::size_t from = 0) const;
+    std::size_t size() const;
 
 private:
     int fd_;

@@ -7,7 +7,9 @@
 // large parent it would otherwise be forked from.
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (child == 0) {
+        // Killing this process, as a test does at its time limit, kills the command.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::execvp(argv[1], argv + 1);
         std::perror("measure: exec");
         ::_exit(127);

@@ -15,6 +15,7 @@ struct Expected {
 
 Expected matrixdemo_reference(std::string_view input);
 Expected arraydemo_reference(std::string_view input);
+using Reference = Expected (*)(std::string_view input);
 
 // What a complete run of arraydemo that read `elements` writes before its
 // address listings: the prompts and the two listings of the values.

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,17 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The measuring process: see measure.cpp.
+const std::string measure = MEASURE;
+
 [[noreturn]] void fail(const char* what)
 {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+// A program that has ended, or closed its input, gets no more: what it wrote and
+// its status tell the test what went wrong.
 void write_all(int fd, std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EPIPE)
+            return;
         if (written <= 0)
             fail("write");
         data.remove_prefix(static_cast<std::size_t>(written));
@@ -42,7 +53,14 @@ int null_device()
     return null;
 }
 
-// Starts the program with the given descriptors as its standard input and output.
+void set_nonblocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Starts the program with the given descriptors as its standard input and
+// output. It dies with the test; and where its output is a file, the kernel
+// ends it with SIGXFSZ as the output passes the cap.
 pid_t start(const std::vector<std::string>& command, int input, int output, int errors, const Run_options& options)
 {
     std::vector<char*> argv;
@@ -54,9 +72,14 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(input, STDIN_FILENO);
         ::dup2(output, STDOUT_FILENO);
         ::dup2(errors, STDERR_FILENO);
+        if (options.nonblocking_input)
+            set_nonblocking(STDIN_FILENO);
+        if (options.nonblocking_output)
+            set_nonblocking(STDOUT_FILENO);
         for (const std::string& setting : options.environment)
             ::putenv(const_cast<char*>(setting.c_str()));
         if (options.address_space_limit > 0) {
@@ -64,6 +87,8 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
                                static_cast<rlim_t>(options.address_space_limit)};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        const rlimit file_size{options.output_cap + 1, options.output_cap + 1};
+        ::setrlimit(RLIMIT_FSIZE, &file_size);
         ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
@@ -74,6 +99,9 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
 // Waits for the child until the deadline; kills it then. -1 if it had to be killed.
 int reap(pid_t pid, Clock::time_point deadline)
 {
+    // Once reaped there is no child: waitpid and kill would take -1 for every process.
+    if (pid <= 0)
+        return -1;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {
@@ -86,15 +114,33 @@ int reap(pid_t pid, Clock::time_point deadline)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// How much of the end of its output the message about a killed program quotes.
+constexpr std::size_t quoted_output = 100;
+
+// Fails the test for a program that had to be killed. Its output is not kept:
+// a comparison with all of it would print it all.
+void report_killed(const std::string& program, const std::string& why, std::string_view output)
+{
+    const std::string_view end = output.substr(output.size() - std::min(output.size(), quoted_output));
+    ADD_FAILURE() << program << " was killed: " << why << "; its output ended "
+                  << testing::PrintToString(std::string(end));
+}
+
+std::string cap_passed(std::size_t cap)
+{
+    return "its output passed the cap of " + std::to_string(cap) + " bytes";
+}
+
 }  // namespace
 
 Run_result run_program(const std::string& program, std::string_view input, const Run_options& options)
 {
     // A child forked from this test starts with the test's memory counted as
     // its own; one forked from the small measuring process doesn't.
-    std::vector<std::string> command = options.prefix;
+    std::vector<std::string> command;
     if (options.measure_memory)
-        command.insert(command.begin(), MEASURE);
+        command.push_back(measure);
+    command.insert(command.end(), options.prefix.begin(), options.prefix.end());
     command.push_back(program);
 
     const Memory_file input_file(input);
@@ -109,10 +155,19 @@ Run_result run_program(const std::string& program, std::string_view input, const
     Run_result result;
     result.status = reap(pid, Clock::now() + options.time_limit);
     result.hung = result.status == -1;
-    if (options.output_path.empty())
-        result.output = output_file.contents();
-    else
+    const bool captured = options.output_path.empty();
+    if (!captured)
         ::close(output_fd);
+    const std::size_t size = output_file.size();
+    result.output_cap_exceeded = captured && size > options.output_cap;
+    if (result.output_cap_exceeded || result.hung) {
+        const std::string why = result.output_cap_exceeded ? cap_passed(options.output_cap)
+                                                           : "it was still running at its time limit of " +
+                                                                 std::to_string(options.time_limit.count()) + " s";
+        report_killed(program, why, output_file.contents(size - std::min<std::size_t>(size, quoted_output)));
+    } else if (captured) {
+        result.output = output_file.contents();
+    }
     if (options.measure_memory && !result.hung) {
         // The last line that the measuring process writes is "<seconds> <peak KiB>".
         std::string errors = error_file.contents();
@@ -124,28 +179,39 @@ Run_result run_program(const std::string& program, std::string_view input, const
     return result;
 }
 
-Dialogue::Dialogue(const std::string& program)
+Dialogue::Dialogue(const std::string& program, const Run_options& options)
 {
     int to[2];
-    int from[2];
-    if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0)
+    if (::pipe2(to, O_CLOEXEC) != 0)
         fail("pipe");
-    pid_ = start({program}, to[0], from[1], null_device(), {});
+    // A write to a program that has ended fails instead of ending the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    start_reading(program, to[0], options);
     ::close(to[0]);
-    ::close(from[1]);
     to_program_ = to[1];
-    from_program_ = from[0];
 }
 
 Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
 {
+    const Memory_file input(whole_input);
+    start_reading(program, input.fd(), options);
+}
+
+Dialogue::Dialogue(const std::string& program, int input, const Run_options& options)
+{
+    start_reading(program, input, options);
+}
+
+void Dialogue::start_reading(const std::string& program, int input, const Run_options& options)
+{
     int from[2];
     if (::pipe2(from, O_CLOEXEC) != 0)
         fail("pipe");
-    const Memory_file input(whole_input);
-    pid_ = start({program}, input.fd(), from[1], null_device(), options);
+    pid_ = start({program}, input, from[1], null_device(), options);
     ::close(from[1]);
     from_program_ = from[0];
+    program_ = program;
+    output_cap_ = options.output_cap;
 }
 
 Dialogue::~Dialogue()
@@ -185,6 +251,14 @@ bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
     if (got <= 0)
         return false;
     output_.append(chunk, static_cast<std::size_t>(got));
+    if (output_.size() > output_cap_) {
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+        close_output();
+        report_killed(program_, cap_passed(output_cap_), output_);
+        output_.clear();
+        return false;
+    }
     return true;
 }
 
@@ -214,6 +288,23 @@ bool Dialogue::wait_for_bytes(std::size_t count, std::chrono::milliseconds limit
         if (!read_more(deadline))
             return false;
     return true;
+}
+
+bool Dialogue::wait_until_reading(std::chrono::milliseconds limit)
+{
+    // The first two fields are the number of the system call the program is
+    // blocked in and its first argument, or the file says "running".
+    const std::string blocked_in = "/proc/" + std::to_string(pid_) + "/syscall";
+    const auto deadline = Clock::now() + limit;
+    do {
+        std::ifstream file(blocked_in);
+        long call = -1;
+        std::string descriptor;
+        if (file >> call >> descriptor && call == SYS_read && descriptor == "0x0")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (Clock::now() < deadline);
+    return false;
 }
 
 int Dialogue::wait_for_exit(std::chrono::milliseconds limit)

@@ -1,9 +1,11 @@
 // Runs a built program as its users do: standard input given explicitly (a
-// file or a pipe, never the test's own), standard output captured, and a time
-// limit, after which the program is killed and the run reported as hung.
+// file, a pipe or a descriptor, never the test's own), standard output
+// captured up to a cap, and a time limit. A program that passes the cap or the
+// time limit is killed, and the test fails with a message that says which.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -16,25 +18,36 @@ struct Run_options {
     std::vector<std::string> environment;  // NAME=value added to the program's environment
     bool ignore_sigpipe = false;      // a closed output then fails writes instead of ending the program
     bool measure_memory = false;      // find the program's peak memory, at the cost of one more process
+    // Standard input or output in O_NONBLOCK mode, as a parent or a shell may leave them.
+    bool nonblocking_input = false;
+    bool nonblocking_output = false;
     std::chrono::seconds time_limit{60};
+    // How many bytes the program may write to standard output; a test that
+    // needs more says so.
+    std::size_t output_cap = std::size_t{64} << 20;
 };
 
 struct Run_result {
-    std::string output;
-    int status = -1;  // the exit status, or 128 + the signal that ended the program
-    bool hung = false;
-    long peak_memory_kib = 0;  // when measured
+    std::string output;  // empty when the program had to be killed
+    int status = -1;     // the exit status, or 128 + the signal that ended the program
+    bool hung = false;   // killed at its time limit
+    bool output_cap_exceeded = false;  // killed when its output passed the cap
+    long peak_memory_kib = 0;          // when measured
 };
 
 // Runs `program` with `input` as its whole standard input.
 Run_result run_program(const std::string& program, std::string_view input, const Run_options& options = {});
 
 // A program driven through pipes, answer by answer, as a script would drive it.
+// Its output is read as it comes, up to the cap, where the program is killed
+// and the test fails.
 class Dialogue {
 public:
-    explicit Dialogue(const std::string& program);
+    explicit Dialogue(const std::string& program, const Run_options& options = {});
     // The same, with the whole of standard input given at once.
     Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options);
+    // The same, with standard input from `input`, which stays the caller's.
+    Dialogue(const std::string& program, int input, const Run_options& options = {});
     ~Dialogue();
     Dialogue(const Dialogue&) = delete;
     Dialogue& operator=(const Dialogue&) = delete;
@@ -48,6 +61,8 @@ public:
     void close_output();
     // Waits until at least `count` bytes have arrived.
     bool wait_for_bytes(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits until the program is blocked in a read of its standard input.
+    bool wait_until_reading(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Reads what the program writes until it closes its output.
@@ -55,11 +70,14 @@ public:
     const std::string& output() const { return output_; }
 
 private:
+    void start_reading(const std::string& program, int input, const Run_options& options);
     bool read_more(std::chrono::steady_clock::time_point deadline);
 
+    std::string program_;
     pid_t pid_ = -1;
     int to_program_ = -1;
     int from_program_ = -1;
+    std::size_t output_cap_ = 0;
     std::string output_;
 };
 

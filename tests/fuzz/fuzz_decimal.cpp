@@ -1,0 +1,41 @@
+// libFuzzer target for the decimal and address writers against snprintf.
+// Every 8 bytes of the input (a shorter last piece gives a smaller number) are
+// written as an unsigned 64-bit number ("%lu") and as an address ("%p"), and
+// each of their halves as an int ("%d"). Each text goes to a buffer of exactly
+// the size its writer asks for, where AddressSanitizer sees a byte too many.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "c_library.hpp"
+#include "number_text.hpp"
+
+namespace {
+
+void check_int(std::uint32_t bits)
+{
+    const auto value = static_cast<int>(bits);
+    char text[console::int_longest];
+    abort_unless_as_printf({text, console::write_decimal(text, value)}, "%d", value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at < size; at += 8) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, data + at, std::min<std::size_t>(8, size - at));
+
+        char decimal[console::uint64_longest];
+        abort_unless_as_printf({decimal, console::write_decimal(decimal, bits)}, "%lu", bits);
+
+        const auto* const address = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bits));
+        char hexadecimal[console::pointer_longest];
+        abort_unless_as_printf({hexadecimal, console::write_pointer(hexadecimal, address)}, "%p", address);
+
+        check_int(static_cast<std::uint32_t>(bits));
+        check_int(static_cast<std::uint32_t>(bits >> 32));
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// libFuzzer target for the "%.2g" writer against snprintf. Every 8 bytes of
+// the input are the bit pattern of a double (a shorter last piece fills the
+// low bytes), so that NaNs, infinities, subnormals and values next to rounding
+// midpoints come up. The text goes to a buffer of exactly the size the writer
+// asks for, where AddressSanitizer sees a byte too many.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "c_library.hpp"
+#include "number_text.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at < size; at += 8) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, data + at, std::min<std::size_t>(8, size - at));
+        const double value = std::bit_cast<double>(bits);
+        char text[console::general_2_longest];
+        abort_unless_as_printf({text, console::write_general_2(text, value)}, "%.2g", value);
+    }
+    return 0;
+}
