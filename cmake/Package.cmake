@@ -43,7 +43,7 @@ install(CODE "
   endif()")
 
 # lintian wants a fortified call among the ones it counts; the file says why
-# arraydemo can't have one.
+# the programs may have none.
 install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME heapdemos)
 
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,6 @@
+// arraydemo run as its users run it: the listings or the error for counts and
+// elements of every kind, a script that answers prompt by prompt, an
+// unwritable output, a block that can't be had, and valgrind.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -97,6 +100,7 @@ TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
         const Run_result result = run_program(program, input, out_of_memory_options());
         EXPECT_EQ(result.output, error_end) << input;
         EXPECT_EQ(result.status, 1) << input;
+        EXPECT_EQ(result.errors, "") << input;
     }
 }
 
@@ -105,9 +109,11 @@ TEST(ArraydemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
     if (!valgrind_usable())
         GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
     for (const char* input : {"3\n1 -5 7\n", "0\n", "abc", "", "4 1 x"}) {
+        SCOPED_TRACE(input);
         const Run_result result = run_program(program, input, valgrind_options());
-        EXPECT_FALSE(result.hung) << input;
-        EXPECT_NE(result.status, valgrind_error_status) << input;
+        ASSERT_FALSE(result.hung);
+        EXPECT_NE(result.status, valgrind_error_status) << "valgrind found a leak or a memory error";
+        expect_as_reference(arraydemo_reference(input), result.output, result.status);
     }
 }
 

@@ -11,10 +11,18 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1766361600}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# As a fresh clone has it: the files git tracks, or outside a checkout all
+# but the build folders that the README and the usual CMake habits make.
+source_files() {
+  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source" ls-files -z | tar -C "$source" --null -T - -cf -
+  else
+    tar -C "$source" --exclude=./build --exclude='./build-*' --exclude='./cmake-build-*' -cf - .
+  fi
+}
 for copy in one/heapdemos second-copy/src; do
   mkdir -p "$work/$copy"
-  # As a fresh clone has it: no build folders, no repository, new timestamps.
-  tar -C "$source" --exclude=./.git --exclude=./build -cf - . | tar -C "$work/$copy" -xmf -
+  source_files | tar -C "$work/$copy" -xmf -
   (cd "$work/$copy" && cmake --preset default -DBUILD_TESTING=OFF >/dev/null)
   cmake --build "$work/$copy/build/default" -j2 >/dev/null
   cpack --config "$work/$copy/build/default/CPackConfig.cmake" -B "$work/$copy/package" >/dev/null 2>&1

@@ -1,3 +1,6 @@
+// matrixdemo run as its users run it: whole sessions compared byte for byte,
+// every field of the table against printf, a script that answers prompt by
+// prompt, an unwritable output, memory that runs out, and valgrind.
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -5,6 +8,7 @@
 #include <string>
 
 #include "case_table.hpp"
+#include "reference.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -189,6 +193,7 @@ TEST_P(MatrixdemoOutOfMemory, ReleasesWhatItMadeAndEndsWithStatusOne)
     ASSERT_FALSE(result.hung);
     EXPECT_EQ(result.output, opening);
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(TooLarge, MatrixdemoOutOfMemory,
@@ -206,9 +211,11 @@ TEST(MatrixdemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
         GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
     for (const char* input : {"2 3\n1 2.5 3.14159 -7 12.34 123\n", "abc\n0 3\n2 2 1 x\n", "2", "",
                               "3 3 1 2 3 4 5 6 7 8 9"}) {
+        SCOPED_TRACE(input);
         const Run_result result = run_program(program, input, valgrind_options());
-        EXPECT_FALSE(result.hung) << input;
-        EXPECT_NE(result.status, valgrind_error_status) << input;
+        ASSERT_FALSE(result.hung);
+        EXPECT_NE(result.status, valgrind_error_status) << "valgrind found a leak or a memory error";
+        expect_as_reference(matrixdemo_reference(input), result.output, result.status);
     }
     // Memory runs out after about a thousand rows, which must all be released.
     Run_options limited = valgrind_options();

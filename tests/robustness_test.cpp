@@ -23,6 +23,7 @@ void expect_like_reference(const std::string& program, Reference reference, cons
     const Run_result result = run_program(program, input, options);
     ASSERT_FALSE(result.hung);
     expect_as_reference(reference(input), result.output, result.status);
+    EXPECT_EQ(result.errors, "");
 }
 
 struct Session {
@@ -152,6 +153,7 @@ TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
     const Run_result result = run_program(*c.program, input, options);
     ASSERT_FALSE(result.hung);
     expect_as_reference(c.reference(input), result.output, result.status);
+    EXPECT_EQ(result.errors, "");
 #ifndef __SANITIZE_ADDRESS__
     constexpr long small_run_kib = 8 * 1024;
     EXPECT_LT(result.peak_memory_kib, small_run_kib);

@@ -10,6 +10,7 @@ void expect_run(const std::string& program, const Case& c)
     ASSERT_FALSE(result.hung);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, "") << "the programs write nothing to standard error";
 }
 
 }  // namespace support

@@ -168,13 +168,14 @@ Run_result run_program(const std::string& program, std::string_view input, const
     } else if (captured) {
         result.output = output_file.contents();
     }
+    result.errors = error_file.contents();
     if (options.measure_memory && !result.hung) {
-        // The last line that the measuring process writes is "<seconds> <peak KiB>".
-        std::string errors = error_file.contents();
-        if (errors.ends_with('\n'))
-            errors.pop_back();
-        const std::size_t last_line = errors.rfind('\n') + 1;  // 0 when there is one line
+        // The last line that the measuring process writes is "<seconds> <peak KiB>\n".
+        std::string& errors = result.errors;
+        const std::size_t before_last_line = errors.size() < 2 ? std::string::npos : errors.rfind('\n', errors.size() - 2);
+        const std::size_t last_line = before_last_line == std::string::npos ? 0 : before_last_line + 1;
         std::sscanf(errors.c_str() + last_line, "%*f %ld", &result.peak_memory_kib);
+        errors.erase(last_line);
     }
     return result;
 }

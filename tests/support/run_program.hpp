@@ -11,10 +11,19 @@
 #include <sys/types.h>
 #include <vector>
 
+// Every run's memory is bounded, so that a faulty program fails its test
+// instead of filling the machine. The sanitizers reserve far more address
+// space than any bound, so their build has none.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long default_address_space_limit = 0;
+#else
+constexpr long default_address_space_limit = 1L << 30;
+#endif
+
 struct Run_options {
     std::vector<std::string> prefix;  // a command to run the program under, e.g. valgrind
     std::string output_path;          // standard output goes here instead of being captured
-    long address_space_limit = 0;     // bytes of address space, 0 for no limit
+    long address_space_limit = default_address_space_limit;  // bytes, 0 for no limit
     std::vector<std::string> environment;  // NAME=value added to the program's environment
     bool ignore_sigpipe = false;      // a closed output then fails writes instead of ending the program
     bool measure_memory = false;      // find the program's peak memory, at the cost of one more process
@@ -29,6 +38,7 @@ struct Run_options {
 
 struct Run_result {
     std::string output;  // empty when the program had to be killed
+    std::string errors;  // standard error, the measuring helper's line taken off
     int status = -1;     // the exit status, or 128 + the signal that ended the program
     bool hung = false;   // killed at its time limit
     bool output_cap_exceeded = false;  // killed when its output passed the cap
