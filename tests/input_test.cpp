@@ -142,16 +142,16 @@ TEST(Input, FlushesTheTiedOutputBeforeItWaits)
     input.tie(output);
     int value = 0;
 
-    output.put("first ");
+    output.print("first ");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(written.contents(), "first ");
 
-    output.put("second ");
+    output.print("second ");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(value, 2);
     EXPECT_EQ(written.contents(), "first ");
 
-    output.put("third");
+    output.print("third");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(value, 3);
     EXPECT_EQ(written.contents(), "first second third");
