@@ -4,9 +4,12 @@
 Generates a 1000 x 1000 matrix input and a 1,000,000-element array input from
 a fixed seed, checks that each program writes what its scanf/printf baseline
 writes (addresses aside), then times both, alternating, with standard input
-from the file and standard output to /dev/null.
+from the file and standard output to /dev/null. It fails when a program takes
+more than 0.13 of its baseline's time, or more than 2 MiB of memory above it.
+The build's description, which the bench target passes from CMake, heads the
+report.
 
-Usage: bench.py BIN_DIR [--runs N]
+Usage: bench.py BIN_DIR [--runs N] [--build-type T] [--compiler C] [--lto on|off] [--flags F]
 """
 
 import argparse
@@ -22,7 +25,7 @@ import tempfile
 SEED = 20261222
 ROWS = COLUMNS = 1000
 ELEMENTS = 1_000_000
-RATIO_TARGET = 0.25
+RATIO_TARGET = 0.13
 MEMORY_ALLOWANCE_KIB = 2 * 1024
 
 
@@ -92,6 +95,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("bin_dir")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--build-type", default="unstated", help="CMAKE_BUILD_TYPE of the build measured")
+    parser.add_argument("--compiler", default="unstated", help="the compiler and its version")
+    parser.add_argument("--lto", default="unstated", help="whether link-time optimisation is on")
+    parser.add_argument("--flags", default="unstated", help="the compiler flags of the build type")
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as folder:
@@ -106,6 +113,8 @@ def main():
         ]
         sizes = {name: os.path.getsize(path) for name, path in inputs.items()}
 
+    print(f"build: {arguments.build_type or 'no build type'}, {arguments.compiler}, "
+          f"link-time optimisation {arguments.lto}, flags: {arguments.flags.strip() or 'none'}")
     print(f"median of {arguments.runs} runs after a warm-up, input from a file, output to /dev/null")
     print()
     print("| program | input | time | baseline | ratio | elements/s | baseline elements/s | peak RSS | baseline peak RSS |")

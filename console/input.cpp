@@ -11,7 +11,7 @@
 
 namespace console {
 
-Input::Input(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+Input::Input(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1) + padding) {}
 
 int Input::peek_after_refill(std::size_t ahead)
 {
@@ -23,9 +23,9 @@ int Input::peek_after_refill(std::size_t ahead)
         end_ -= begin_;
         hidden_at_ -= std::min(hidden_at_, begin_);
         begin_ = 0;
-        if (end_ == buffer_.size())
-            buffer_.resize(buffer_.size() * 2);
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (end_ == capacity())
+            buffer_.resize(2 * capacity() + padding);
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, capacity() - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -37,6 +37,7 @@ int Input::peek_after_refill(std::size_t ahead)
         } else if (errno != EINTR) {
             at_end_ = failed_ = true;
         }
+        buffer_[end_] = '\0';
     }
     return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead]) : -1;
 }
@@ -72,6 +73,7 @@ void Input::hide(std::size_t from, std::size_t to)
     char* const head = buffer_.data() + begin_;
     std::memmove(head + from, head + to, end_ - (begin_ + to));
     end_ -= to - from;
+    buffer_[end_] = '\0';
     hidden_ += to - from;
     hidden_at_ = begin_ + from;
 }
@@ -80,7 +82,7 @@ void Input::hide(std::size_t from, std::size_t to)
 // scanned, so that the buffer need not grow.
 std::size_t Input::scan_room() const
 {
-    return std::max<std::size_t>(buffer_.size() / 2, 1);
+    return std::max<std::size_t>(capacity() / 2, 1);
 }
 
 namespace {

@@ -58,12 +58,17 @@ private:
     int peek_after_refill(std::size_t ahead);
     void consume(std::size_t count);
     void hide(std::size_t from, std::size_t to);
+    std::size_t capacity() const { return buffer_.size() - padding; }
     std::size_t scan_room() const;
 
-    // The numbers in it (input_numbers.cpp).
+    // The numbers in it (input_numbers.cpp). The common forms are read in
+    // place by the inline parsers of number_text.hpp; every other form is
+    // left to paths of their own, out of line, so that the common one needs
+    // no stack frame, nor a stack protector's canary in builds that ask for one.
     void skip_whitespace();
-    template <typename Number>
-    std::size_t parse_in_buffer(Number& value);
+    [[gnu::noinline]] Read read_other_forms(int& value);
+    [[gnu::noinline]] Read read_other_forms(double& value);
+    std::size_t parse_in_buffer(double& value);
     std::size_t skip_leading_zeros(std::size_t at);
     bool follows(std::size_t at, std::string_view lower_case_word);
     std::size_t nan_length(std::size_t at);
@@ -73,7 +78,10 @@ private:
     Output* tied_ = nullptr;
     // Grows only where a read looks further ahead than it holds, which takes
     // a few bytes at most: long runs of digits are consumed or hidden as they
-    // are scanned.
+    // are scanned. buffer_[end_] is always a NUL, which ends the scan of a
+    // number or of whitespace there, and at least seven more bytes follow it:
+    // the parsers read the buffer without bounds checks, eight bytes at a time.
+    static constexpr std::size_t padding = 8;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // the unread input is buffer_[begin_, end_)
     std::size_t end_ = 0;

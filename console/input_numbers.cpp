@@ -47,16 +47,22 @@ bool is_sign(int c)
 
 void Input::skip_whitespace()
 {
-    while (is_space(peek(0)))
-        consume(1);
+    do {
+        // The NUL after the buffered input ends the scan there.
+        const char* const head = buffer_.data() + begin_;
+        const char* at = head;
+        while (is_space(*at))
+            ++at;
+        consume(static_cast<std::size_t>(at - head));
+    } while (is_space(peek(0)));
 }
 
-// The common case, a number followed by whitespace that is already in the
-// buffer, needs no scan of its own: there from_chars takes the same text as
-// strtod, unless it begins with '+', which from_chars doesn't take. Returns the
-// length of the number, or 0 where the careful path must decide.
-template <typename Number>
-std::size_t Input::parse_in_buffer(Number& value)
+// A number followed by whitespace that is already in the buffer, in a form
+// that from_chars reads, needs no scan of its own: there from_chars takes the
+// same text as strtod, unless it begins with '+', which from_chars doesn't
+// take. Returns the length of the number, or 0 where the careful path must
+// decide.
+std::size_t Input::parse_in_buffer(double& value)
 {
     const char* first = buffer_.data() + begin_;
     const char* last = buffer_.data() + end_;
@@ -90,11 +96,20 @@ Read Input::read(int& value)
     skip_whitespace();
     if (peek(0) == -1)
         return Read::end_of_input;
-    if (std::size_t length = parse_in_buffer(value)) {
-        consume(length);
+    // Most numbers are short, followed by whitespace, and read in one pass.
+    const char* const head = buffer_.data() + begin_;
+    if (const char* end = parse_short_integer(head, value); end != nullptr && is_space(*end)) {
+        consume(static_cast<std::size_t>(end - head));
         return Read::number;
     }
-    value = 0;
+    return read_other_forms(value);
+}
+
+// What the fast path leaves: numbers with more than ten digits, numbers out
+// of range, numbers that reach the end of the buffer, and text that is none.
+Read Input::read_other_forms(int& value)
+{
+    value = 0;  // the fast path may have stored a number it could not vouch for
 
     // [+-]?[0-9]+ in the range of int, which has ten significant digits: with
     // eleven the number is out of range, whatever follows.
@@ -200,6 +215,22 @@ Read Input::read(double& value)
     skip_whitespace();
     if (peek(0) == -1)
         return Read::end_of_input;
+    // Most numbers are short decimals followed by whitespace, read in one pass
+    // and converted by one division.
+    const char* const head = buffer_.data() + begin_;
+    if (const char* end = parse_short_decimal(head, value); end != nullptr && is_space(*end)) {
+        consume(static_cast<std::size_t>(end - head));
+        return Read::number;
+    }
+    return read_other_forms(value);
+}
+
+// Every form the fast path leaves: exponents, hexadecimal forms, infinities and
+// NaNs, long numbers, numbers that reach the end of the buffer, and text that
+// is none.
+Read Input::read_other_forms(double& value)
+{
+    value = 0;  // the fast path may have stored a number it could not vouch for
     if (std::size_t length = parse_in_buffer(value)) {
         consume(length);
         return Read::number;

@@ -1,8 +1,8 @@
 #include "number_text.hpp"
 
-#include <array>
-#include <bit>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,70 +10,56 @@
 
 namespace console {
 
-// to_chars makes the digits of a 64-bit number two at a time, dividing by 100
-// with a 128-bit product whose latency each step waits for; an address has
-// fourteen digits or more. Below 10^8 the number is written by 32-bit
-// arithmetic, above it as its leading part and then eight digits, which are
-// independent of each other.
-char* write_decimal(char* first, std::uint64_t value)
+namespace {
+
+// What write_general_2 leaves to to_chars. (Out of line, so that the fast
+// path needs no stack frame of its own, nor a stack protector's canary in
+// builds that ask for one.)
+[[gnu::noinline]] char* write_general_2_exactly(char* first, double value, std::size_t width)
 {
-    constexpr std::uint64_t eight_digits = 100'000'000;
-    if (value < eight_digits)
-        return std::to_chars(first, first + uint64_longest, static_cast<std::uint32_t>(value)).ptr;
-    char* const low_part = write_decimal(first, value / eight_digits);
-    static constexpr auto pairs = [] {
-        std::array<char, 200> digits{};
-        for (int k = 0; k < 100; ++k) {
-            digits[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
-            digits[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
-        }
-        return digits;
-    }();
-    auto low = static_cast<std::uint32_t>(value % eight_digits);
-    for (int k = 6; k >= 0; k -= 2, low /= 100)
-        std::memcpy(low_part + k, &pairs[2 * (low % 100)], 2);
-    return low_part + 8;
+    char text[24];
+    const auto length =
+        static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2).ptr - text);
+    char* const at = first + (length < width ? width - length : 0);
+    std::memcpy(at, text, length);
+    return at + length;
 }
 
-char* write_pointer(char* first, const void* pointer)
-{
-    if (pointer == nullptr) {
-        std::memcpy(first, "(nil)", 5);
-        return first + 5;
-    }
-    std::memcpy(first, "0x", 2);
-    return std::to_chars(first + 2, first + pointer_longest, reinterpret_cast<std::uintptr_t>(pointer), 16).ptr;
-}
+}  // namespace
 
 // Two significant digits come from one multiplication or division by an exact
-// power of ten, which brings the number into [10, 100) with a relative error
-// of at most 2^-53, so an absolute error below 2e-14: the digits are the whole
-// part, rounded up when the fraction is above one half. Only a fraction within
-// that error of one half could be rounded the wrong way. The guard below is
-// kept far wider, at 1e-9, since it costs next to nothing: values typed as
-// short decimals, such as 9.95 or 0.125, lie within 1e-15 of a midpoint and
-// take the exact path whatever the margin, and others rarely come that close.
-// There, as for magnitudes beyond the powers of ten that a double holds
-// exactly, and for zero, infinities and NaNs, to_chars decides, exactly but
-// several times slower.
-char* write_general_2(char* first, double value)
+// power of ten, which brings the magnitude into [10, 100) (a second one when
+// the estimate of the exponent was one too low): the digits are the whole
+// part, rounded up when the fraction is above one half. That operation is
+// correctly rounded, and rounding is monotonic: since every whole number and
+// every d + 0.5 below 100 is a double, the rounded result lies on the same
+// side of each of them as the exact one, or on it. So its digits are those of
+// the exact product unless its fraction is exactly one half. Only there, as
+// for magnitudes beyond the powers of ten that a double holds exactly, and for
+// zero, infinities and NaNs, does to_chars decide, exactly but several times
+// slower. The text is written at the end of its field, whose length is known
+// before it is written.
+char* write_general_2(char* first, double value, std::size_t width)
 {
     static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const auto exactly = [first, value] {
-        return std::to_chars(first, first + general_2_longest, value, std::chars_format::general, 2).ptr;
-    };
+    // The field's padding, written whole and then partly covered by the text.
+    std::memcpy(first, "                ", 16);
+    const auto padded = [first, width](std::size_t length) { return first + (length < width ? width - length : 0); };
+    const auto exactly = [&] { return write_general_2_exactly(first, value, width); };
 
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-20 && magnitude < 1e21))  // also false for NaN
         return exactly();
 
     // The decimal exponent of the leading digit: that of the power of two
-    // below the magnitude, or one more. In the range above it lies in
+    // below the magnitude, or one more. (315653 / 2^20 lies below log10(2) by
+    // less than 10^-6, and for no binary exponent of a double does that change
+    // the floor of their product.) In the range above it lies in
     // [-21, 20], so the powers of ten used are those of the table.
-    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120));
+    const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+    int exponent = binary_exponent * 315653 >> 20;
     const auto scaled = [magnitude](int power) {
         return power >= 0 ? magnitude * powers_of_ten[power] : magnitude / powers_of_ten[-power];
     };
@@ -83,49 +69,54 @@ char* write_general_2(char* first, double value)
 
     auto digits = static_cast<int>(two_digits);
     const double fraction = two_digits - digits;
-    if (std::fabs(fraction - 0.5) < 1e-9)
+    if (fraction == 0.5)
         return exactly();
-    if (fraction > 0.5 && ++digits == 100) {
+    // What depends on the digits is written without branches where it can be:
+    // on random numbers such branches are mispredicted, up to half the time.
+    digits += fraction > 0.5 ? 1 : 0;
+    if (digits == 100) {
         digits = 10;
         ++exponent;
     }
 
-    char* at = first;
-    if (value < 0)
-        *at++ = '-';
-    const char leading = static_cast<char>('0' + digits / 10);
-    const char second = static_cast<char>('0' + digits % 10);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    const char* const pair = &digit_pairs[2 * static_cast<std::size_t>(digits)];
+    const std::size_t significant = pair[1] == '0' ? 1 : 2;
     if (exponent < -4 || exponent >= 2) {
         // Exponent form: "d.de+XX", without a fraction of zero.
-        *at++ = leading;
-        if (second != '0') {
-            *at++ = '.';
-            *at++ = second;
-        }
-        *at++ = 'e';
-        *at++ = exponent < 0 ? '-' : '+';
-        const int decimal_exponent = std::abs(exponent);
-        *at++ = static_cast<char>('0' + decimal_exponent / 10);
-        *at++ = static_cast<char>('0' + decimal_exponent % 10);
-    } else if (exponent == 1) {
-        *at++ = leading;
-        *at++ = second;
-    } else {
-        // Fixed form below 10: "d.d" or "0.000dd", without trailing zeros.
-        if (exponent < 0) {
-            *at++ = '0';
-            *at++ = '.';
-            for (int zeros = -exponent - 1; zeros > 0; --zeros)
-                *at++ = '0';
-        }
-        *at++ = leading;
-        if (second != '0') {
-            if (exponent == 0)
-                *at++ = '.';
-            *at++ = second;
-        }
+        char* at = padded(sign + 2 * significant - 1 + 4);
+        *at = '-';
+        at += sign;
+        at[0] = pair[0];
+        at[1] = '.';
+        at[2] = pair[1];
+        at += 2 * significant - 1;
+        at[0] = 'e';
+        at[1] = exponent < 0 ? '-' : '+';
+        std::memcpy(at + 2, &digit_pairs[2 * static_cast<std::size_t>(std::abs(exponent))], 2);
+        return at + 4;
     }
-    return at;
+    if (exponent == 1) {
+        char* at = padded(sign + 2);
+        *at = '-';
+        std::memcpy(at + sign, pair, 2);
+        return at + sign + 2;
+    }
+    // Fixed form below 10: "d.d" or "0.000dd", without trailing zeros.
+    const std::size_t zeros = exponent < 0 ? static_cast<std::size_t>(-exponent) : 0;  // "0." counts as one
+    const std::size_t point = exponent < 0 || significant == 2 ? 1 : 0;
+    char* at = padded(sign + zeros + point + significant);
+    *at = '-';
+    at += sign;
+    if (exponent < 0) {
+        std::memcpy(at, "0.000", 5);
+        std::memcpy(at + zeros + 1, pair, 2);
+        return at + zeros + 1 + significant;
+    }
+    at[0] = pair[0];
+    at[1] = '.';
+    at[2] = pair[1];
+    return at + point + significant;
 }
 
 void Long_number::add_digit(char digit, bool before_point)

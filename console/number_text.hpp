@@ -1,39 +1,233 @@
 // Numbers as text: written the way printf writes them, into a caller's
-// buffer, and read the way strtod reads them, a digit at a time. Each writer
-// needs the room its `..._longest` constant names and returns the end of what
-// it wrote.
+// buffer, and read the way strtod and strtol read them. Each writer may touch
+// the room its `..._longest` constant names and returns the end of what it
+// wrote; what it touches past that end is for the next text to cover.
+//
+// What runs once per number in bulk input or output is inline here, so that
+// every build, with or without link-time optimisation, compiles it into its
+// caller.
 #pragma once
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace console {
 
+// "4294967295"
+constexpr std::size_t uint32_longest = 10;
 // "-2147483648"
 constexpr std::size_t int_longest = 11;
 // "18446744073709551615"
 constexpr std::size_t uint64_longest = 20;
 // "0x" and sixteen hexadecimal digits
 constexpr std::size_t pointer_longest = 18;
-// "-2.2e-308"
-constexpr std::size_t general_2_longest = 9;
+// With a width of w, general_2_longest + w: the field's padding is one store
+// of 16 spaces, and the longest text, "-2.2e-308", has 9 characters.
+constexpr std::size_t general_2_longest = 16;
 
-// "%d"
-inline char* write_decimal(char* first, int value)
+// "00" "01" ... "99": the digits of a number are written two at a time.
+inline constexpr auto digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+        pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+        pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
+inline constexpr char hexadecimal_digits[] = "0123456789abcdef";
+
+// How many decimal digits `value` has.
+inline int decimal_length(std::uint64_t value)
 {
-    return std::to_chars(first, first + int_longest, value).ptr;
+    static constexpr auto powers = [] {
+        std::array<std::uint64_t, 20> ten_to{};
+        ten_to[0] = 1;
+        for (std::size_t k = 1; k < ten_to.size(); ++k)
+            ten_to[k] = ten_to[k - 1] * 10;
+        return ten_to;
+    }();
+    // 1233 / 4096 is just below log10(2): from the bit length this is the
+    // digit count or one less, which the comparison settles.
+    value |= 1;  // 0 has a digit, as 1 has; no power of ten is odd but 1
+    const auto shorter = static_cast<std::size_t>(std::bit_width(value)) * 1233 >> 12;
+    return static_cast<int>(shorter) + (value >= powers[shorter] ? 1 : 0);
 }
 
-// "%lu"
-char* write_decimal(char* first, std::uint64_t value);
+// The eight decimal digits of `value` < 10^8, leading zeros included, as eight
+// characters in one integer, the first digit in its lowest byte. Each step
+// divides all the parts of the number at once, by a multiplication and a shift
+// that are exact for the parts' ranges: into two halves of four digits, then
+// four quarters of two, then eight single digits.
+inline std::uint64_t eight_digits(std::uint32_t value)
+{
+    const std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
+    const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007f'0000007f;
+    const std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
+    const std::uint64_t tens = (twos * 103 >> 10) & 0x000f000f'000f000f;
+    const std::uint64_t digits = tens | (twos - tens * 10) << 8;
+    return digits + 0x30303030'30303030;
+}
+
+// Stores the eight characters of `text` at `first`, its lowest byte first.
+inline void store_eight(char* first, std::uint64_t text)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap64(text);
+    std::memcpy(first, &text, sizeof text);
+}
+
+// "%u". The digits are made eight at a time without branches; a shorter number
+// is the end of its eight digits, whose leading zeros a shift drops, and is
+// stored as all eight bytes.
+inline char* write_decimal(char* first, std::uint32_t value)
+{
+    constexpr std::uint32_t ten_to_8 = 100'000'000;
+    if (value < ten_to_8) {
+        const int length = decimal_length(value);
+        store_eight(first, eight_digits(value) >> (8 * (8 - length)));
+        return first + length;
+    }
+    // Nine or ten digits: the leading one or two come from the table, whose
+    // pair for a number below 10 begins with a '0' to skip. (Without a branch:
+    // random numbers would mispredict it nearly half the time.)
+    const std::uint32_t leading = value / ten_to_8;
+    const std::size_t skip = leading < 10 ? 1 : 0;
+    std::memcpy(first, &digit_pairs[2 * leading + skip], 2);
+    char* const rest = first + 2 - skip;
+    store_eight(rest, eight_digits(value % ten_to_8));
+    return rest + 8;
+}
+
+// "%d": the sign without a branch, which random numbers would mispredict half
+// the time, then the magnitude.
+inline char* write_decimal(char* first, int value)
+{
+    *first = '-';
+    const auto bits = static_cast<std::uint32_t>(value);
+    return write_decimal(first + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
+}
+
+// "%lu": the leading part, then eight digits at a time.
+inline char* write_decimal(char* first, std::uint64_t value)
+{
+    constexpr std::uint64_t ten_to_8 = 100'000'000;
+    if (value <= UINT32_MAX)
+        return write_decimal(first, static_cast<std::uint32_t>(value));
+    char* const rest = write_decimal(first, value / ten_to_8);
+    store_eight(rest, eight_digits(static_cast<std::uint32_t>(value % ten_to_8)));
+    return rest + 8;
+}
+
+// "%lx": lower-case hexadecimal digits, exactly as many as the value needs.
+inline char* write_hexadecimal(char* first, std::uint64_t value)
+{
+    const int length = std::max(1, static_cast<int>(std::bit_width(value) + 3) / 4);
+    for (int k = length - 1; k >= 0; --k, value >>= 4)
+        first[k] = hexadecimal_digits[value & 15];
+    return first + length;
+}
 
 // "%p" as glibc writes it: "0x" and lower-case hexadecimal digits, "(nil)" for
 // the null pointer.
-char* write_pointer(char* first, const void* pointer);
+inline char* write_pointer(char* first, const void* pointer)
+{
+    if (pointer == nullptr) {
+        std::memcpy(first, "(nil)", 5);
+        return first + 5;
+    }
+    std::memcpy(first, "0x", 2);
+    return write_hexadecimal(first + 2, reinterpret_cast<std::uintptr_t>(pointer));
+}
 
-// "%.2g"
-char* write_general_2(char* first, double value);
+// "%*.2g" with `width` at most 16; 0 gives "%.2g".
+char* write_general_2(char* first, double value, std::size_t width = 0);
+
+// The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?, with at least one
+// digit, when one IEEE division gives strtod's value for it exactly: at most
+// 19 digits, which make a whole number no larger than 2^53, over the power of
+// ten of the fraction's digits, then at most 10^19, which a double holds
+// exactly (Clinger's fast path). The text must end with a byte that is no
+// digit; whether strtod takes more than this text, as in "1.5e3", is the
+// caller's to decide. Returns the end of the text, or nullptr where the number
+// is not of this kind. It may store a value even then.
+inline const char* parse_short_decimal(const char* first, double& value)
+{
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool negative = *first == '-';
+    const char* at = first + (negative || *first == '+' ? 1 : 0);
+    const auto digit = [&at] { return static_cast<unsigned>(*at - '0'); };
+    std::uint64_t mantissa = 0;
+    const char* const whole_start = at;
+    for (; digit() < 10; ++at)
+        mantissa = mantissa * 10 + digit();
+    auto digits = static_cast<std::size_t>(at - whole_start);
+    std::size_t fraction_digits = 0;
+    if (*at == '.') {
+        const char* const fraction_start = ++at;
+        for (; digit() < 10; ++at)
+            mantissa = mantissa * 10 + digit();
+        fraction_digits = static_cast<std::size_t>(at - fraction_start);
+        digits += fraction_digits;
+    }
+    // A twentieth digit may have wrapped the mantissa around; the count says so.
+    if (digits == 0 || digits > 19 || mantissa > std::uint64_t{1} << 53)
+        return nullptr;
+    const double magnitude = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+    // The sign bit set without a branch, which half the numbers would mispredict.
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative} << 63);
+    return at;
+}
+
+// Whether the eight characters at `first` are all digits, and if so their
+// value: the digits in the bytes of one integer are paired, the pairs paired
+// and those paired again, each step one multiplication for all its parts.
+inline bool parse_eight_digits(const char* first, std::uint64_t& value)
+{
+    std::uint64_t text;
+    std::memcpy(&text, first, sizeof text);
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap64(text);  // the first digit in the lowest byte
+    // Every byte 0x30 to 0x39: its high half 3, and 6 more than it still so.
+    constexpr std::uint64_t high_halves = 0xf0f0f0f0'f0f0f0f0;
+    constexpr std::uint64_t threes = 0x30303030'30303030;
+    if ((text & high_halves) != threes || ((text + 0x06060606'06060606) & high_halves) != threes)
+        return false;
+    const std::uint64_t digits = text - threes;
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00ff00ff'00ff00ff;
+    const std::uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000ffff'0000ffff;
+    value = (fours * 10000 + (fours >> 32)) & 0xffffffff;
+    return true;
+}
+
+// The integer at `first` of the form [+-]?[0-9]+, when it has at most ten
+// digits and lies in the range of int. The text must end with a byte that is
+// no digit, and eight bytes must be readable from each of its first two.
+// Returns its end, or nullptr where the number is not of this kind. It may
+// store a value even then.
+inline const char* parse_short_integer(const char* first, int& value)
+{
+    const bool negative = *first == '-';
+    const char* const digits_start = first + (negative || *first == '+' ? 1 : 0);
+    const char* at = digits_start;
+    std::uint64_t magnitude = 0;
+    if (parse_eight_digits(at, magnitude))
+        at += 8;
+    // Digits past the tenth may wrap the magnitude around; the count says so.
+    for (unsigned digit; (digit = static_cast<unsigned>(*at - '0')) < 10; ++at)
+        magnitude = magnitude * 10 + digit;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (at == digits_start || at - digits_start > 10 || magnitude > limit)
+        return nullptr;
+    const auto low_bits = static_cast<std::uint32_t>(magnitude);
+    value = static_cast<int>(negative ? 0U - low_bits : low_bits);
+    return at;
+}
 
 // The value that strtod gives a decimal or hexadecimal number, from its digits
 // and its exponent as they arrive, in bounded memory however long the text:

@@ -1,23 +1,10 @@
 #include "output.hpp"
 
-#include <algorithm>
 #include <cerrno>
 
 #include "wait.hpp"
 
 namespace console {
-
-void Output::put_long(std::string_view text)
-{
-    while (!text.empty()) {
-        if (room() == 0)
-            flush();
-        const std::size_t part = std::min(text.size(), room());
-        std::memcpy(free_space(), text.data(), part);
-        used_ += part;
-        text.remove_prefix(part);
-    }
-}
 
 void Output::flush()
 {

@@ -4,12 +4,14 @@
 // end of the run, so bulk input is answered without a write per prompt.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 #include "number_text.hpp"
 
@@ -25,48 +27,119 @@ struct Address {
     const void* pointer;
 };
 
+// The text of a number written at one place of a line, which the next
+// numbers there reuse while they differ from it only in their last two
+// digits: positions (1, 2, 3, ...) do so 99 times in 100, the decimal
+// addresses of the elements of an int array (4 apart) 24 times in 25, and
+// their hexadecimal form 63 times in 64. Then only those two digits are
+// written, over a copy of the text. (Counting up the text digit by digit
+// would be slower: each number would load what the last has only just stored,
+// byte by byte.)
+template <unsigned radix>
+class Recent_number {
+    static_assert(radix == 10 || radix == 16);
+
+public:
+    // The room that write() may touch.
+    static constexpr std::size_t longest = radix == 10 ? uint64_longest : 16;
+
+    // Writes `value` in `radix` and returns the end.
+    template <typename Unsigned>
+    char* write(char* first, Unsigned value)
+    {
+        constexpr Unsigned pair_radix = radix * radix;
+        const std::uint64_t high = value / pair_radix;
+        if (high != high_)
+            return write_afresh(first, value, high);
+        std::memcpy(first, text_.data(), kept_length);
+        char* const end = first + length_;
+        const auto low = static_cast<std::size_t>(value - high * pair_radix);
+        if constexpr (radix == 10) {
+            std::memcpy(end - 2, &digit_pairs[2 * low], 2);
+        } else {
+            end[-2] = hexadecimal_digits[low / 16];
+            end[-1] = hexadecimal_digits[low % 16];
+        }
+        return end;
+    }
+
+private:
+    // Texts are kept for numbers of three digits or more, whose last two
+    // digits have digits before them, and of at most 16, which one copy moves.
+    static constexpr std::size_t kept_length = 16;
+
+    // The text is made for the second number of its hundred, so that numbers
+    // that have nothing in common cost no more than writing them (copying a
+    // text just made would wait for its stores).
+    template <typename Unsigned>
+    char* write_afresh(char* first, Unsigned value, std::uint64_t high)
+    {
+        const bool too_long = radix == 10 && high >= 100'000'000'000'000;
+        if (high != last_high_ || high == 0 || too_long) {
+            last_high_ = high;
+            return write_digits(first, value);
+        }
+        high_ = high;
+        length_ = static_cast<std::size_t>(write_digits(text_.data(), value) - text_.data());
+        std::memcpy(first, text_.data(), kept_length);
+        return first + length_;
+    }
+
+    template <typename Unsigned>
+    static char* write_digits(char* first, Unsigned value)
+    {
+        if constexpr (radix == 10)
+            return write_decimal(first, value);
+        else
+            return write_hexadecimal(first, value);
+    }
+
+    static constexpr std::uint64_t no_text = UINT64_MAX;  // no quotient of a 64-bit value by 100 or 256
+    std::uint64_t high_ = no_text;                        // the value of the text but its last two digits
+    std::uint64_t last_high_ = no_text;                   // the same of the last number written
+    std::size_t length_ = 0;
+    std::array<char, longest> text_{};
+};
+
+// The room each part of a line may touch: a literal its text (the programs'
+// literals hold no NUL), a number all that its writer may touch.
+template <typename Part>
+inline constexpr std::size_t longest_part = 0;  // no other kind of part is printed
+template <std::size_t size>
+inline constexpr std::size_t longest_part<char[size]> = size - 1;
+template <>
+inline constexpr std::size_t longest_part<char> = 1;
+template <>
+inline constexpr std::size_t longest_part<int> = 1 + Recent_number<10>::longest;
+template <>
+inline constexpr std::size_t longest_part<unsigned long> = Recent_number<10>::longest;
+template <>
+inline constexpr std::size_t longest_part<Address> = std::max<std::size_t>(5, 2 + Recent_number<16>::longest);
+template <>
+inline constexpr std::size_t longest_part<General_10_2> = general_2_longest + 10;
+
 class Output {
 public:
     constexpr explicit Output(int fd) : fd_(fd) {}
 
-    // Writing is inline, since a prompt or a listing line is made of several
-    // short parts.
-    void put(std::string_view text)
+    // Writes the parts in turn: text literals, characters, ints, unsigned longs
+    // (an address as a number), Address and General_10_2. The buffer's room is
+    // checked once, for the longest the parts can be together. Inline, since a
+    // prompt or a listing line is made of several short parts.
+    template <typename... Parts>
+    void print(const Parts&... parts)
     {
-        // The second test follows from the first, but tells the compiler
-        // that the copy below is bounded by the buffer.
-        if (text.size() > room() || text.size() > buffer_.size())
-            return put_long(text);
-        std::memcpy(free_space(), text.data(), text.size());
-        used_ += text.size();
-    }
-
-    void put(char c)
-    {
-        if (room() == 0)
+        static_assert(((longest_part<Parts> > 0) && ...), "a part of a kind that print does not write");
+        static_assert(sizeof...(Parts) <= std::tuple_size_v<decltype(recent_)>);
+        constexpr std::size_t longest = (longest_part<Parts> + ...);
+        static_assert(longest <= std::tuple_size_v<decltype(buffer_)>);
+        if (buffer_.size() - used_ < longest)
             flush();
-        buffer_[used_++] = c;
-    }
-
-    void put(int value) { commit(write_decimal(reserve(int_longest), value)); }
-    void put(std::uint64_t value) { commit(write_decimal(reserve(uint64_longest), value)); }
-    void put(Address address) { commit(write_pointer(reserve(pointer_longest), address.pointer)); }
-
-    void put(General_10_2 number)
-    {
-        // The text is copied with a fixed size, which the compiler turns into
-        // a few moves; what lands past the field's end is overwritten by what
-        // follows.
-        constexpr std::size_t width = 10;
-        constexpr std::size_t copied = 16;
-        static_assert(copied >= general_2_longest);
-        char text[copied]{};
-        const auto length = static_cast<std::size_t>(write_general_2(text, number.value) - text);
-        char* const field = reserve(width + copied);
-        std::memset(field, ' ', width);
-        const std::size_t padding = length < width ? width - length : 0;
-        std::memcpy(field + padding, text, copied);
-        commit(field + padding + length);
+        char* at = buffer_.data() + used_;
+        [&]<std::size_t... place>(std::index_sequence<place...>) {
+            ((at = write(at, parts, recent_[place])), ...);
+        }(std::index_sequence_for<Parts...>{});
+        used_ = static_cast<std::size_t>(at - buffer_.data());
     }
 
     // Writes out what is buffered. Once the descriptor has failed, what
@@ -75,22 +148,53 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    std::size_t room() const { return buffer_.size() - used_; }
-    char* free_space() { return buffer_.data() + used_; }
-    // Room for `count` bytes, which commit() then takes up to `end`.
-    char* reserve(std::size_t count)
+    // The numbers last written at one place of a line: a decimal one and a
+    // hexadecimal one, since a place holds the same kind in every line of a
+    // listing.
+    struct Recent {
+        Recent_number<10> decimal;
+        Recent_number<16> hexadecimal;
+    };
+
+    // Each writes its part into room that print has made, and returns its end.
+    template <std::size_t size>
+    static char* write(char* at, const char (&text)[size], Recent&)
     {
-        if (room() < count)
-            flush();
-        return free_space();
+        // A fixed length, which the compiler copies in a few moves.
+        std::memcpy(at, text, size - 1);
+        return at + size - 1;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
-    void put_long(std::string_view text);
+    static char* write(char* at, char c, Recent&)
+    {
+        *at = c;
+        return at + 1;
+    }
+    static char* write(char* at, int value, Recent& recent)
+    {
+        // The sign without a branch, as write_decimal writes it; the magnitude
+        // is the number kept.
+        *at = '-';
+        const auto bits = static_cast<std::uint32_t>(value);
+        return recent.decimal.write(at + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
+    }
+    static char* write(char* at, unsigned long value, Recent& recent) { return recent.decimal.write(at, value); }
+    static char* write(char* at, Address address, Recent& recent)
+    {
+        // As write_pointer writes it.
+        if (address.pointer == nullptr) {
+            std::memcpy(at, "(nil)", 5);
+            return at + 5;
+        }
+        std::memcpy(at, "0x", 2);
+        return recent.hexadecimal.write(at + 2, reinterpret_cast<std::uintptr_t>(address.pointer));
+    }
+    static char* write(char* at, General_10_2 number, Recent&) { return write_general_2(at, number.value, 10); }
 
     int fd_;
     std::array<char, 1 << 16> buffer_{};
     std::size_t used_ = 0;
     bool failed_ = false;
+    std::array<Recent, 8> recent_{};
 };
 
 inline Output standard_output{STDOUT_FILENO};
@@ -99,7 +203,7 @@ inline Output standard_output{STDOUT_FILENO};
 template <typename... Parts>
 void print(const Parts&... parts)
 {
-    (standard_output.put(parts), ...);
+    standard_output.print(parts...);
 }
 
 }  // namespace console

@@ -32,22 +32,25 @@ const std::string hex_midpoint_after_one = "0x1.00000000000008";
 
 // Reads one Number from `text` with each buffer size, and checks that the read
 // took the whitespace and then `length` bytes, and that it read what the C
-// library makes of exactly those bytes; with `length` 0, that it failed.
+// library makes of exactly those bytes; with `length` 0, that it failed. The
+// text is read as it is and with a space after it, where the reader may take
+// a number from the buffer as it stands.
 template <typename Number>
 void expect_read_takes(const std::string& text, std::size_t length,
                        C_library_read<Number> (*c_library)(const char*))
 {
     const std::size_t spaces = whitespace_length(text);
     const Number expected = length > 0 ? c_library(text.substr(0, spaces + length).c_str()).value : 0;
-    for (const std::size_t size : buffer_sizes) {
-        SCOPED_TRACE(size);
-        Memory_file file(text);
-        Input input(file.fd(), size);
-        Number value = -1;
-        EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
-        EXPECT_EQ(input.consumed(), spaces + length);
-        EXPECT_TRUE(same_as_printed(value, expected)) << "read " << value << ", expected " << expected;
-    }
+    for (const std::size_t size : buffer_sizes)
+        for (const char* after : {"", " "}) {
+            SCOPED_TRACE(testing::Message() << "buffer of " << size << ", then \"" << after << '"');
+            Memory_file file(text + after);
+            Input input(file.fd(), size);
+            Number value = -1;
+            EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
+            EXPECT_EQ(input.consumed(), spaces + length);
+            EXPECT_TRUE(same_as_printed(value, expected)) << "read " << value << ", expected " << expected;
+        }
 }
 
 class InputToken : public testing::TestWithParam<Token> {};
@@ -74,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Token{"0x1.8p1", 1, 7}, Token{"-0X.8", 2, 5}, Token{"0x.p1", 1, 1}, Token{"0xg", 1, 1},
         Token{"inf", 0, 3}, Token{"-Infinity", 0, 9}, Token{"infinit", 0, 3}, Token{"+nan", 0, 4},
         Token{"nan(abc_1)", 0, 10}, Token{"nan(abc", 0, 3}, Token{"nan()", 0, 5}, Token{"nanx", 0, 3},
+        Token{"9007199254740992", 0, 16}, Token{"9007199254740993", 0, 16}, Token{"-0.30000000000000004", 2, 20},
+        Token{"1234567890123456789.5", 0, 21}, Token{"1.5e3", 1, 5}, Token{"+0.5", 2, 4},
         Token{"1e400", 1, 5}, Token{"-1e400", 2, 6}, Token{"1e-400", 1, 6}, Token{"4e-320", 1, 6},
         Token{"abc", 0, 0}, Token{"\x80", 0, 0}, Token{std::string(1, '\0') + "1", 0, 0},
         Token{std::string(100000, '0') + "3", 100001, 100001},
@@ -142,16 +147,16 @@ TEST(Input, FlushesTheTiedOutputBeforeItWaits)
     input.tie(output);
     int value = 0;
 
-    output.put("first ");
+    output.print("first ");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(written.contents(), "first ");
 
-    output.put("second ");
+    output.print("second ");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(value, 2);
     EXPECT_EQ(written.contents(), "first ");
 
-    output.put("third");
+    output.print("third");
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(value, 3);
     EXPECT_EQ(written.contents(), "first second third");

@@ -1,5 +1,7 @@
-// The number writers against printf, on every boundary of their own
-// arithmetic and on random values of every magnitude.
+// The number writers against printf and the short-number parsers against
+// strtod and strtol, on every boundary of their own arithmetic (digit counts,
+// 2^53, 19 digits, the eight-digit steps) and on random values of every
+// magnitude. Each writer must stay inside the room it claims.
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -8,25 +10,27 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "c_library.hpp"
+#include "guarded_room.hpp"
 #include "number_text.hpp"
 
 namespace {
 
-// Writes each value with `write` and with snprintf's `format`, and reports the
-// first few that differ.
+// Writes each value with `write` into `room` bytes and with snprintf's
+// `format`, and reports the first few that differ.
 template <typename Value, typename Write>
-void expect_as_printf(const std::vector<Value>& values, const char* format, Write write)
+void expect_as_printf(const std::vector<Value>& values, const char* format, std::size_t room, Write write)
 {
     int mismatches = 0;
     for (const Value value : values) {
         const std::string expected = printf_text(format, value);
-        char written[64];
-        *write(written, value) = '\0';
-        if (written != expected && ++mismatches <= 10)
-            ADD_FAILURE() << "wrote " << written << ", printf " << expected;
+        Guarded_room written(room);
+        const std::string text = written.text(write(written.first(), value));
+        if (text != expected && ++mismatches <= 10)
+            ADD_FAILURE() << format << ": wrote " << text << ", printf " << expected;
     }
     EXPECT_EQ(mismatches, 0) << "of " << values.size();
 }
@@ -50,27 +54,73 @@ TEST(General2, WritesWhatPrintfWrites)
         values.insert(values.end(), {any_bits, typical});
     }
 
-    expect_as_printf(values, "%.2g", [](char* first, double value) { return console::write_general_2(first, value); });
+    expect_as_printf(values, "%.2g", console::general_2_longest,
+                     [](char* first, double value) { return console::write_general_2(first, value); });
 }
 
-// Addresses as decimal numbers, whose digits are made in parts of eight.
+// The field of "%*.2g" on values of every form and sign; the digits are those
+// of the test above.
+TEST(General2, PadsAsPrintfPads)
+{
+    std::vector<double> values = {0.0, -0.0, INFINITY, -INFINITY, NAN, -NAN, 1.0, -1.0, 12.0, -12.0, 0.5,
+                                  0.0001234, -0.0001234, 1.25, 99.5, 1e21, -1.5e-300, 5e-324, 123456.0};
+    std::mt19937_64 random(29);
+    for (int k = 0; k < 50'000; ++k)
+        values.push_back(std::bit_cast<double>(random()));
+    static constexpr std::pair<const char*, std::size_t> fields[] = {
+        {"%1.2g", 1}, {"%5.2g", 5}, {"%8.2g", 8}, {"%9.2g", 9}, {"%10.2g", 10}, {"%16.2g", 16}};
+    for (const auto& field : fields) {
+        const std::size_t width = field.second;
+        expect_as_printf(values, field.first, console::general_2_longest + width,
+                         [width](char* first, double value) { return console::write_general_2(first, value, width); });
+    }
+}
+
+// Every power of ten and of two, one below and one above, then random
+// numbers of every bit length.
+std::vector<unsigned long> boundary_and_random_numbers()
+{
+    std::vector<unsigned long> values = {0, UINT32_MAX, 123'400'000'001, ULONG_MAX};
+    for (unsigned long power = 1; power <= ULONG_MAX / 10; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, 10 * power - 1});
+    for (int bit = 0; bit < 64; ++bit) {
+        const unsigned long power = 1UL << bit;
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 200'000; ++k)
+        values.push_back(random() >> (k % 64));
+    return values;
+}
+
 TEST(Decimal, Uint64IsWrittenAsPrintfWritesIt)
 {
-    std::vector<unsigned long> values = {0, 9, 10, 99'999'999, 100'000'000, 100'000'001, 123'400'000'001,
-                                         10'000'000'000'000'000, 10'000'000'000'000'001, ULONG_MAX};
-    std::mt19937_64 random(3);
-    for (int k = 0; k < 10'000; ++k) {
-        const unsigned long any = random();
-        values.insert(values.end(), {any, any >> (k % 64),
-                                     (any >> 16) / 100'000'000 * 100'000'000 + static_cast<unsigned long>(k % 1000)});
-    }
-    expect_as_printf(values, "%lu", [](char* first, unsigned long value) { return console::write_decimal(first, value); });
+    expect_as_printf(boundary_and_random_numbers(), "%lu", console::uint64_longest,
+                     [](char* first, unsigned long value) { return console::write_decimal(first, value); });
+}
+
+TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
+{
+    std::vector<std::uint32_t> values;
+    for (const unsigned long value : boundary_and_random_numbers())
+        values.push_back(static_cast<std::uint32_t>(value));
+    expect_as_printf(values, "%u", console::uint32_longest,
+                     [](char* first, std::uint32_t value) { return console::write_decimal(first, value); });
 }
 
 TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
 {
-    expect_as_printf(std::vector<int>{0, 1, -1, 9, 10, -10, 99, 100, INT_MAX, INT_MIN, INT_MIN + 1}, "%d",
+    std::vector<int> values = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
+    for (const unsigned long value : boundary_and_random_numbers())
+        values.insert(values.end(), {static_cast<int>(value), -static_cast<int>(value % INT_MAX)});
+    expect_as_printf(values, "%d", console::int_longest,
                      [](char* first, int value) { return console::write_decimal(first, value); });
+}
+
+TEST(Hexadecimal, IsWrittenAsPrintfWritesIt)
+{
+    expect_as_printf(boundary_and_random_numbers(), "%lx", 16,
+                     [](char* first, unsigned long value) { return console::write_hexadecimal(first, value); });
 }
 
 TEST(Pointer, IsWrittenAsPrintfWritesIt)
@@ -78,7 +128,143 @@ TEST(Pointer, IsWrittenAsPrintfWritesIt)
     std::vector<const void*> pointers = {nullptr, reinterpret_cast<const void*>(UINTPTR_MAX)};
     for (int shift = 0; shift < 64; shift += 4)
         pointers.push_back(reinterpret_cast<const void*>(std::uintptr_t{0xa} << shift));
-    expect_as_printf(pointers, "%p", [](char* first, const void* pointer) { return console::write_pointer(first, pointer); });
+    expect_as_printf(pointers, "%p", console::pointer_longest,
+                     [](char* first, const void* pointer) { return console::write_pointer(first, pointer); });
+}
+
+// What follows a number in the tests of the parsers: a byte that ends it, and
+// room for the eight-byte reads past it.
+std::string with_room(const std::string& text, char end = ' ')
+{
+    return text + end + std::string(16, '\0');
+}
+
+// Decimal texts with their digits spread over the whole and fractional parts
+// at random, around the bounds of the fast path: 19 digits, 2^53.
+std::vector<std::string> decimal_texts()
+{
+    std::vector<std::string> texts = {
+        "0", "-0", "+0", "-0.0", "0.", ".0", "5.", ".5", "-.5", "+.5", "7", "123.456", "-9999.99",
+        "9007199254740992", "9007199254740993", "-9007199254740992", "900719925474099.2", "0.9007199254740992",
+        "0.9007199254740993", "9007199254740992.0", "1234567890123456789", "0.000000000000000001",
+        "0.0000000000000000001", "1.000000000000000000", "1.0000000000000000000", "0000000000000000001",
+        "00000000000000000001", "4503599627370497.5", "0.1", "0.2", "0.3", "2.2250738585072014", "1e5",
+        "12345678", "-", "+", ".", "-.", "", "x", "1.5.5", "0x10", "inf",
+    };
+    std::mt19937_64 random(17);
+    for (int k = 0; k < 300'000; ++k) {
+        const std::size_t length = 1 + random() % 20;
+        std::string digits;
+        for (std::size_t d = 0; d < length; ++d)
+            digits += static_cast<char>('0' + random() % 10);
+        if (k % 3 == 0)  // numbers near 2^53, and their leading digits
+            digits = std::to_string((std::uint64_t{1} << 53) - 2 + random() % 5).substr(0, length);
+        const std::size_t point = random() % (digits.size() + 2);
+        if (point <= digits.size())
+            digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(point), '.');
+        if (random() % 2)
+            digits.insert(digits.begin(), '-');
+        texts.push_back(digits);
+    }
+    return texts;
+}
+
+// Every text taken has strtod's value for it, bit for bit, and where
+// whitespace follows, as it does where the reader uses the fast path, it is
+// all that strtod takes; otherwise strtod may take more, as in "1e5".
+TEST(ParseShortDecimal, ReadsWhatStrtodReadsOrDeclines)
+{
+    int read = 0;
+    for (const std::string& text : decimal_texts()) {
+        const std::string padded = with_room(text);
+        double value = -1;
+        const char* end = console::parse_short_decimal(padded.data(), value);
+        if (end == nullptr)
+            continue;
+        ++read;
+        const std::string taken(padded.data(), end);
+        const C_library_read<double> expected = strtod_read(taken.c_str());
+        ASSERT_EQ(expected.length, taken.size()) << text;
+        ASSERT_TRUE(same_as_printed(value, expected.value)) << text << ": read " << value << ", strtod " << expected.value;
+        if (*end == ' ') {
+            ASSERT_EQ(strtod_read(padded.c_str()).length, taken.size()) << text;
+        }
+    }
+    EXPECT_GT(read, 100'000) << "the fast path hardly ever reads";
+}
+
+// Which texts the fast path must take, and which it must leave to the careful
+// path: those beyond 19 digits or 2^53, and those without digits.
+TEST(ParseShortDecimal, TakesExactlyTheShortNumbers)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"9007199254740992", true},       {"9007199254740993", false},     {"0.9007199254740992", true},
+        {"0.9007199254740993", false},    {"1234567890123456789", false},  {"0.000000000000000001", true},
+        {"0.0000000000000000001", false}, {"0000000000000000001", true},   {"00000000000000000001", false},
+        {"-0", true},                     {"5.", true},                    {".5", true},
+        {".", false},                     {"-", false},                    {"", false},
+    };
+    for (const auto& [text, taken] : cases) {
+        double value = 0;
+        EXPECT_EQ(console::parse_short_decimal(with_room(text).data(), value) != nullptr, taken) << text;
+    }
+}
+
+TEST(ParseShortInteger, ReadsWhatStrtolReadsOrDeclines)
+{
+    std::vector<std::string> texts = {"0",          "-0",          "+0",          "2147483647",  "2147483648",
+                                      "-2147483648", "-2147483649", "0000000001",  "00000000001", "12345678",
+                                      "123456789",  "1234567",     "99999999",    "4294967296",  "-",
+                                      "+",          "",            "x",           "+-1"};
+    std::mt19937_64 random(23);
+    for (int k = 0; k < 200'000; ++k) {
+        const auto value = static_cast<std::int64_t>(random()) >> (k % 64);
+        texts.push_back(std::to_string(value));
+        texts.push_back(std::string(random() % 3, '0') + std::to_string(value >> 32));
+    }
+    for (const std::string& text : texts) {
+        int value = -1;
+        const std::string padded = with_room(text);
+        const char* end = console::parse_short_integer(padded.data(), value);
+        const C_library_read<int> expected = strtol_read(padded.c_str());
+        // Taken: a number of at most ten digits in range; anything else is the
+        // careful path's to decide.
+        const std::size_t sign = text[0] == '+' || text[0] == '-' ? 1 : 0;
+        ASSERT_EQ(end != nullptr, expected.readable && expected.length <= sign + 10) << text;
+        if (end != nullptr) {
+            ASSERT_EQ(static_cast<std::size_t>(end - padded.data()), expected.length) << text;
+            ASSERT_EQ(value, expected.value) << text;
+        }
+    }
+}
+
+// The eight-digit step must stop at every byte that is no digit, wherever it
+// stands among the eight: the bytes either side of '0' to '9' included, and
+// those whose carries would reach the next byte. So must the decimal parser.
+TEST(ParseShortInteger, StopsAtEveryByteThatIsNoDigit)
+{
+    for (std::size_t digits = 1; digits <= 9; ++digits)
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto end = static_cast<char>(byte);
+            const std::string text = std::string(digits, '7') + end + "99999999";
+            const std::string stopped = with_room(text);
+            SCOPED_TRACE(testing::Message() << digits << " digits, then byte " << byte);
+            int value = -1;
+            const char* stop = console::parse_short_integer(stopped.data(), value);
+            if (byte >= '0' && byte <= '9') {
+                EXPECT_EQ(stop, nullptr);  // eleven digits or more
+                continue;
+            }
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
+            EXPECT_EQ(value, std::stoi(std::string(digits, '7')));
+            double floating = -1;
+            const char* floating_stop = console::parse_short_decimal(stopped.data(), floating);
+            if (end != '.') {
+                ASSERT_NE(floating_stop, nullptr);
+                EXPECT_EQ(floating_stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
+            }
+        }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// libFuzzer target for the "%.2g" writer against snprintf. Every 8 bytes of
-// the input are the bit pattern of a double (a shorter last piece fills the
-// low bytes), so that NaNs, infinities, subnormals and values next to rounding
-// midpoints come up. The text goes to a buffer of exactly the size the writer
-// asks for, where AddressSanitizer sees a byte too many.
+// libFuzzer target for the "%.2g" writer against snprintf, without a field
+// and in the programs' field of 10. Every 8 bytes of the input are the bit
+// pattern of a double (a shorter last piece fills the low bytes), so that
+// NaNs, infinities, subnormals and values next to rounding midpoints come up.
+// Each text goes to a buffer of exactly the size the writer asks for, where
+// AddressSanitizer sees a byte too many.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double value = std::bit_cast<double>(bits);
         char text[console::general_2_longest];
         abort_unless_as_printf({text, console::write_general_2(text, value)}, "%.2g", value);
+        char field[console::general_2_longest + 10];
+        abort_unless_as_printf({field, console::write_general_2(field, value, 10)}, "%10.2g", value);
     }
     return 0;
 }
