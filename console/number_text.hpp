@@ -247,7 +247,7 @@ public:
     double value(bool negative, bool negative_exponent) const;
 
 private:
-    static constexpr std::size_t kept_digits = 800;  // 767 would do for decimals, 14 for hexadecimals
+    static constexpr std::size_t kept_digits = 800;  // 767 would do for decimals, 15 for hexadecimals
 
     bool hexadecimal_;
     char digits_[kept_digits];

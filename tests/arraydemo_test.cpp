@@ -100,7 +100,7 @@ TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
         const Run_result result = run_program(program, input, out_of_memory_options());
         EXPECT_EQ(result.output, error_end) << input;
         EXPECT_EQ(result.status, 1) << input;
-        EXPECT_EQ(result.errors, "") << input;
+        EXPECT_EQ(own_errors(result), "") << input;
     }
 }
 

@@ -193,7 +193,7 @@ TEST_P(MatrixdemoOutOfMemory, ReleasesWhatItMadeAndEndsWithStatusOne)
     ASSERT_FALSE(result.hung);
     EXPECT_EQ(result.output, opening);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(own_errors(result), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(TooLarge, MatrixdemoOutOfMemory,

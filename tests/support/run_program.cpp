@@ -2,6 +2,7 @@
 
 #include "c_library.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -330,6 +331,20 @@ Run_options memory_limit_options(long mebibytes)
 Run_options out_of_memory_options()
 {
     return memory_limit_options(256);
+}
+
+std::string own_errors(const Run_result& result)
+{
+    std::string own;
+    std::string_view errors = result.errors;
+    while (!errors.empty()) {
+        const std::size_t end = std::min(errors.find('\n'), errors.size() - 1) + 1;
+        const std::string_view line = errors.substr(0, end);
+        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string_view::npos)
+            own += line;
+        errors.remove_prefix(end);
+    }
+    return own;
 }
 
 bool valgrind_usable()

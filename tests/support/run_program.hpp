@@ -98,6 +98,10 @@ Run_options memory_limit_options(long mebibytes);
 // Too little memory for the largest matrices and arrays: 256 MiB.
 Run_options out_of_memory_options();
 
+// What the program itself wrote to standard error. Under those options the
+// sanitizers' allocator adds a warning there for each allocation it refuses.
+std::string own_errors(const Run_result& result);
+
 // Whether the program can be run under valgrind: it is installed, and the
 // program is not built with sanitizers, which valgrind can't run.
 bool valgrind_usable();
