@@ -11,7 +11,10 @@
 
 namespace console {
 
-Input::Input(int fd, std::size_t buffer_size) : fd_(fd), buffer_(std::max<std::size_t>(buffer_size, 1) + padding) {}
+Input::Input(int fd, Output* tied, std::size_t capacity)
+    : fd_(fd), tied_(tied), capacity_(std::clamp(capacity, smallest_capacity, largest_capacity))
+{
+}
 
 int Input::peek_after_refill(std::size_t ahead)
 {
@@ -23,9 +26,7 @@ int Input::peek_after_refill(std::size_t ahead)
         end_ -= begin_;
         hidden_at_ -= std::min(hidden_at_, begin_);
         begin_ = 0;
-        if (end_ == capacity())
-            buffer_.resize(2 * capacity() + padding);
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, capacity() - end_);
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -82,18 +83,14 @@ void Input::hide(std::size_t from, std::size_t to)
 // scanned, so that the buffer need not grow.
 std::size_t Input::scan_room() const
 {
-    return std::max<std::size_t>(capacity() / 2, 1);
+    return capacity_ / 2;
 }
 
 namespace {
 
 Input& standard_input()
 {
-    static Input input = [] {
-        Input standard(STDIN_FILENO);
-        standard.tie(standard_output);
-        return standard;
-    }();
+    static Input input(STDIN_FILENO, &standard_output);
     return input;
 }
 

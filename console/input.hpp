@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string_view>
-#include <vector>
 
 namespace console {
 
@@ -15,15 +15,19 @@ class Output;
 // What a read found at the head of the input.
 enum class Read { number, not_a_number, end_of_input };
 
-// A buffered reader of numbers from a file descriptor.
+// A buffered reader of numbers from a file descriptor. Its buffer is part of
+// it, so reading takes no memory from the heap and can't run out of it.
 class Input {
 public:
-    explicit Input(int fd, std::size_t buffer_size = 1 << 16);
+    // A read looks at most 15 bytes ahead, so a buffer of 16 holds what any
+    // read needs; a larger one only saves calls of read(2).
+    static constexpr std::size_t smallest_capacity = 16;
+    static constexpr std::size_t largest_capacity = 1 << 16;
 
-    // Makes the reader flush `output` whenever it is about to wait for more
-    // input, so that a prompt always reaches the user before the program
-    // waits for the answer.
-    void tie(Output& output) { tied_ = &output; }
+    // The reader flushes `tied` whenever it is about to wait for more input,
+    // so that a prompt always reaches the user before the program waits for
+    // the answer. `capacity` is clamped to the bounds above.
+    explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity);
 
     // Either read stores the number, or 0 when there is none. A failed read
     // consumes only the whitespace before the text it could not read.
@@ -58,7 +62,6 @@ private:
     int peek_after_refill(std::size_t ahead);
     void consume(std::size_t count);
     void hide(std::size_t from, std::size_t to);
-    std::size_t capacity() const { return buffer_.size() - padding; }
     std::size_t scan_room() const;
 
     // The numbers in it (input_numbers.cpp). The common forms are read in
@@ -76,13 +79,14 @@ private:
 
     int fd_;
     Output* tied_ = nullptr;
-    // Grows only where a read looks further ahead than it holds, which takes
-    // a few bytes at most: long runs of digits are consumed or hidden as they
-    // are scanned. buffer_[end_] is always a NUL, which ends the scan of a
+    // Long runs of digits are consumed or hidden as they are scanned, so no
+    // read needs more of the buffer than smallest_capacity. buffer_[end_] is
+    // always a NUL, which ends the scan of a
     // number or of whitespace there, and at least seven more bytes follow it:
     // the parsers read the buffer without bounds checks, eight bytes at a time.
     static constexpr std::size_t padding = 8;
-    std::vector<char> buffer_;
+    std::size_t capacity_;
+    std::array<char, largest_capacity + padding> buffer_{};
     std::size_t begin_ = 0;  // the unread input is buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;

@@ -24,7 +24,7 @@ void PrintTo(const Token& token, std::ostream* os)
     *os << '"' << token.text.substr(0, 40) << '"';
 }
 
-const std::size_t buffer_sizes[] = {1, 2, 5, 1 << 16};
+const std::size_t buffer_sizes[] = {Input::smallest_capacity, Input::smallest_capacity + 3, Input::largest_capacity};
 
 // 1 + 2^-53 written out exactly.
 const std::string midpoint_after_one = "1.00000000000000011102230246251565404236316680908203125";
@@ -45,7 +45,7 @@ void expect_read_takes(const std::string& text, std::size_t length,
         for (const char* after : {"", " "}) {
             SCOPED_TRACE(testing::Message() << "buffer of " << size << ", then \"" << after << '"');
             Memory_file file(text + after);
-            Input input(file.fd(), size);
+            Input input(file.fd(), nullptr, size);
             Number value = -1;
             EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
             EXPECT_EQ(input.consumed(), spaces + length);
@@ -96,7 +96,7 @@ TEST(Input, EndOfInputIsNotANumber)
 {
     for (const char* text : {"", " \n\t\r\n"}) {
         Memory_file file(text);
-        Input input(file.fd(), 2);
+        Input input(file.fd(), nullptr, Input::smallest_capacity);
         int whole = -1;
         double floating = -1;
         EXPECT_EQ(input.read(whole), Read::end_of_input);
@@ -109,7 +109,7 @@ TEST(Input, EndOfInputIsNotANumber)
 TEST(Input, FailedReadLeavesTheTextForTheNext)
 {
     Memory_file file("abc 7");
-    Input input(file.fd(), 2);
+    Input input(file.fd(), nullptr, Input::smallest_capacity);
     int value = -1;
     for (int attempt = 0; attempt < 3; ++attempt)
         EXPECT_EQ(input.read(value), Read::not_a_number);
@@ -120,7 +120,7 @@ TEST(Input, FailedReadLeavesTheTextForTheNext)
 TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
 {
     Memory_file file("2 x y\n\n5 x\r\n7");
-    Input input(file.fd(), 3);
+    Input input(file.fd(), nullptr, Input::smallest_capacity);
     int value = -1;
     EXPECT_EQ(input.read(value), Read::number);
     EXPECT_EQ(input.read(value), Read::not_a_number);
@@ -143,8 +143,7 @@ TEST(Input, FlushesTheTiedOutputBeforeItWaits)
     Memory_file written;
     console::Output output(written.fd());
     Memory_file file("1 2 3");
-    Input input(file.fd(), 4);
-    input.tie(output);
+    Input input(file.fd(), &output);
     int value = 0;
 
     output.print("first ");

@@ -1,6 +1,7 @@
 // libFuzzer target for the input reader, through the functions the programs
-// call. The first byte chooses the size of the reader's buffer, so that tokens
-// straddle refills; the second, which reads are made; the rest is the stream.
+// call. The first byte chooses the capacity of the reader's buffer, so that
+// tokens straddle refills; the second, which reads are made; the rest is the
+// stream.
 // After every read: a failed read has consumed nothing but whitespace, and a
 // successful one a non-empty prefix that is exactly what strtol or strtod
 // takes there, with the same value.
@@ -58,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const std::size_t buffer_size = 1 + data[0] % 64;
+    const std::size_t capacity = console::Input::smallest_capacity + data[0] % 64;
     const unsigned reads = data[1];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     const Memory_file file(text);
-    console::Input input(file.fd(), buffer_size);
+    console::Input input(file.fd(), nullptr, capacity);
 
     // Each step takes two bits of `reads`: two of their four values read an
     // integer, one a double, one skips the line. A failed read consumes
