@@ -69,6 +69,8 @@ private:
     // left to paths of their own, out of line, so that the common one needs
     // no stack frame, nor a stack protector's canary in builds that ask for one.
     void skip_whitespace();
+    template <auto parse_short, typename Number>
+    Read read_number(Number& value);
     [[gnu::noinline]] Read read_other_forms(int& value);
     [[gnu::noinline]] Read read_other_forms(double& value);
     std::size_t parse_in_buffer(double& value);

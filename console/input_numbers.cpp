@@ -90,19 +90,27 @@ std::size_t Input::skip_leading_zeros(std::size_t at)
     return kept_end;
 }
 
-Read Input::read(int& value)
+// Most numbers are short, followed by whitespace that is already in the
+// buffer, and read in one pass by the inline parser of their kind; every other
+// form takes a path of its own.
+template <auto parse_short, typename Number>
+Read Input::read_number(Number& value)
 {
     value = 0;
     skip_whitespace();
     if (peek(0) == -1)
         return Read::end_of_input;
-    // Most numbers are short, followed by whitespace, and read in one pass.
     const char* const head = buffer_.data() + begin_;
-    if (const char* end = parse_short_integer(head, value); end != nullptr && is_space(*end)) {
+    if (const char* end = parse_short(head, value); end != nullptr && is_space(*end)) {
         consume(static_cast<std::size_t>(end - head));
         return Read::number;
     }
     return read_other_forms(value);
+}
+
+Read Input::read(int& value)
+{
+    return read_number<parse_short_integer>(value);
 }
 
 // What the fast path leaves: numbers with more than ten digits, numbers out
@@ -211,18 +219,7 @@ Read Input::scan_double(double& value)
 
 Read Input::read(double& value)
 {
-    value = 0;
-    skip_whitespace();
-    if (peek(0) == -1)
-        return Read::end_of_input;
-    // Most numbers are short decimals followed by whitespace, read in one pass
-    // and converted by one division.
-    const char* const head = buffer_.data() + begin_;
-    if (const char* end = parse_short_decimal(head, value); end != nullptr && is_space(*end)) {
-        consume(static_cast<std::size_t>(end - head));
-        return Read::number;
-    }
-    return read_other_forms(value);
+    return read_number<parse_short_decimal>(value);
 }
 
 // Every form the fast path leaves: exponents, hexadecimal forms, infinities and
