@@ -3,9 +3,9 @@
 // kind, leaving what follows for the next read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <string_view>
 
 namespace console {
@@ -80,12 +80,12 @@ private:
     Read scan_double(double& value);
 
     int fd_;
-    Output* tied_ = nullptr;
+    Output* tied_;
     // Long runs of digits are consumed or hidden as they are scanned, so no
     // read needs more of the buffer than smallest_capacity. buffer_[end_] is
-    // always a NUL, which ends the scan of a
-    // number or of whitespace there, and at least seven more bytes follow it:
-    // the parsers read the buffer without bounds checks, eight bytes at a time.
+    // always a NUL, which ends the scan of a number or of whitespace there,
+    // and at least seven more bytes follow it: the parsers read the buffer
+    // without bounds checks, eight bytes at a time.
     static constexpr std::size_t padding = 8;
     std::size_t capacity_;
     std::array<char, largest_capacity + padding> buffer_{};

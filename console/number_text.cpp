@@ -12,6 +12,12 @@ namespace console {
 
 namespace {
 
+// Where a text of `length` characters starts, right-aligned in a field of `width`.
+char* field_start(char* first, std::size_t width, std::size_t length)
+{
+    return first + (length < width ? width - length : 0);
+}
+
 // What write_general_2 leaves to to_chars. (Out of line, so that the fast
 // path needs no stack frame of its own, nor a stack protector's canary in
 // builds that ask for one.)
@@ -20,7 +26,7 @@ namespace {
     char text[24];
     const auto length =
         static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2).ptr - text);
-    char* const at = first + (length < width ? width - length : 0);
+    char* const at = field_start(first, width, length);
     std::memcpy(at, text, length);
     return at + length;
 }
@@ -46,7 +52,7 @@ char* write_general_2(char* first, double value, std::size_t width)
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // The field's padding, written whole and then partly covered by the text.
     std::memcpy(first, "                ", 16);
-    const auto padded = [first, width](std::size_t length) { return first + (length < width ? width - length : 0); };
+    const auto padded = [first, width](std::size_t length) { return field_start(first, width, length); };
     const auto exactly = [&] { return write_general_2_exactly(first, value, width); };
 
     const double magnitude = std::fabs(value);

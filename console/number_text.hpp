@@ -103,13 +103,20 @@ inline char* write_decimal(char* first, std::uint32_t value)
     return rest + 8;
 }
 
-// "%d": the sign without a branch, which random numbers would mispredict half
-// the time, then the magnitude.
-inline char* write_decimal(char* first, int value)
+// The sign of `value` without a branch, which random numbers would mispredict
+// half the time, then its magnitude as `write_magnitude` writes it.
+template <typename Write_magnitude>
+char* write_signed(char* first, int value, Write_magnitude write_magnitude)
 {
     *first = '-';
     const auto bits = static_cast<std::uint32_t>(value);
-    return write_decimal(first + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
+    return write_magnitude(first + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
+}
+
+// "%d"
+inline char* write_decimal(char* first, int value)
+{
+    return write_signed(first, value, [](char* at, std::uint32_t magnitude) { return write_decimal(at, magnitude); });
 }
 
 // "%lu": the leading part, then eight digits at a time.

@@ -1,6 +1,6 @@
 // Buffered output to a file descriptor, and the standard output that both
 // programs print to. Output is written out only when the buffer is full, when
-// the input that is tied to it is about to wait (see Input::tie), and at the
+// the input tied to it is about to wait (see Input's constructor), and at the
 // end of the run, so bulk input is answered without a write per prompt.
 #pragma once
 
@@ -169,18 +169,18 @@ private:
         *at = c;
         return at + 1;
     }
+    // The magnitude of an int is the number kept.
     static char* write(char* at, int value, Recent& recent)
     {
-        // The sign without a branch, as write_decimal writes it; the magnitude
-        // is the number kept.
-        *at = '-';
-        const auto bits = static_cast<std::uint32_t>(value);
-        return recent.decimal.write(at + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
+        return write_signed(at, value, [&recent](char* digits, std::uint32_t magnitude) {
+            return recent.decimal.write(digits, magnitude);
+        });
     }
     static char* write(char* at, unsigned long value, Recent& recent) { return recent.decimal.write(at, value); }
     static char* write(char* at, Address address, Recent& recent)
     {
-        // As write_pointer writes it.
+        // As write_pointer writes it, written out here: passing the digits'
+        // writer to it costs GCC's inliner three instructions an address.
         if (address.pointer == nullptr) {
             std::memcpy(at, "(nil)", 5);
             return at + 5;
