@@ -8,6 +8,11 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(NOT CMAKE_CXX_FLAGS MATCHES "stack-protector")
   add_compile_options(-fstack-protector-strong)
+  # mingw-w64 keeps the stack protector, and the fortified calls, in libssp,
+  # which the flag brings in on the link line.
+  if(MINGW)
+    add_link_options(-fstack-protector-strong)
+  endif()
 endif()
 
 # Fortifying needs optimisation, and the C library warns without it.

@@ -2,12 +2,10 @@
 #include "input.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
+#include "os.hpp"
 #include "output.hpp"
-#include "wait.hpp"
 
 namespace console {
 
@@ -26,17 +24,12 @@ int Input::peek_after_refill(std::size_t ahead)
         end_ -= begin_;
         hidden_at_ -= std::min(hidden_at_, begin_);
         begin_ = 0;
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, capacity_ - end_);
+        const std::ptrdiff_t got = os::read(fd_, buffer_.data() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
-        } else if (got == 0) {
+        } else {
             at_end_ = true;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A non-blocking descriptor with no input yet: there is more to come.
-            if (!wait_until_ready(fd_, POLLIN))
-                at_end_ = failed_ = true;
-        } else if (errno != EINTR) {
-            at_end_ = failed_ = true;
+            failed_ = got < 0;
         }
         buffer_[end_] = '\0';
     }
@@ -90,7 +83,7 @@ namespace {
 
 Input& standard_input()
 {
-    static Input input(STDIN_FILENO, &standard_output);
+    static Input input(os::standard_input, &standard_output);
     return input;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "out_of_line.hpp"
+
 namespace console {
 
 class Output;
@@ -66,13 +68,12 @@ private:
 
     // The numbers in it (input_numbers.cpp). The common forms are read in
     // place by the inline parsers of number_text.hpp; every other form is
-    // left to paths of their own, out of line, so that the common one needs
-    // no stack frame, nor a stack protector's canary in builds that ask for one.
+    // left to paths of their own, out of line.
     void skip_whitespace();
     template <auto parse_short, typename Number>
     Read read_number(Number& value);
-    [[gnu::noinline]] Read read_other_forms(int& value);
-    [[gnu::noinline]] Read read_other_forms(double& value);
+    OUT_OF_LINE Read read_other_forms(int& value);
+    OUT_OF_LINE Read read_other_forms(double& value);
     std::size_t parse_in_buffer(double& value);
     std::size_t skip_leading_zeros(std::size_t at);
     bool follows(std::size_t at, std::string_view lower_case_word);

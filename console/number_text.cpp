@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "out_of_line.hpp"
+
 namespace console {
 
 namespace {
@@ -18,10 +20,8 @@ char* field_start(char* first, std::size_t width, std::size_t length)
     return first + (length < width ? width - length : 0);
 }
 
-// What write_general_2 leaves to to_chars. (Out of line, so that the fast
-// path needs no stack frame of its own, nor a stack protector's canary in
-// builds that ask for one.)
-[[gnu::noinline]] char* write_general_2_exactly(char* first, double value, std::size_t width)
+// What write_general_2 leaves to to_chars.
+OUT_OF_LINE char* write_general_2_exactly(char* first, double value, std::size_t width)
 {
     char text[24];
     const auto length =

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 namespace console {
 
@@ -23,8 +26,6 @@ constexpr std::size_t uint32_longest = 10;
 constexpr std::size_t int_longest = 11;
 // "18446744073709551615"
 constexpr std::size_t uint64_longest = 20;
-// "0x" and sixteen hexadecimal digits
-constexpr std::size_t pointer_longest = 18;
 // With a width of w, general_2_longest + w: the field's padding is one store
 // of 16 spaces, and the longest text, "-2.2e-308", has 9 characters.
 constexpr std::size_t general_2_longest = 16;
@@ -73,11 +74,19 @@ inline std::uint64_t eight_digits(std::uint32_t value)
     return digits + 0x30303030'30303030;
 }
 
+// The eight bytes of `value` in the opposite order, for big-endian machines.
+constexpr std::uint64_t byte_reversed(std::uint64_t value)
+{
+    value = (value & 0x00ff00ff'00ff00ff) << 8 | (value >> 8 & 0x00ff00ff'00ff00ff);
+    value = (value & 0x0000ffff'0000ffff) << 16 | (value >> 16 & 0x0000ffff'0000ffff);
+    return value << 32 | value >> 32;
+}
+
 // Stores the eight characters of `text` at `first`, its lowest byte first.
 inline void store_eight(char* first, std::uint64_t text)
 {
     if constexpr (std::endian::native == std::endian::big)
-        text = __builtin_bswap64(text);
+        text = byte_reversed(text);
     std::memcpy(first, &text, sizeof text);
 }
 
@@ -130,25 +139,63 @@ inline char* write_decimal(char* first, std::uint64_t value)
     return rest + 8;
 }
 
-// "%lx": lower-case hexadecimal digits, exactly as many as the value needs.
-inline char* write_hexadecimal(char* first, std::uint64_t value)
+// "%u" or "%lu" of any other unsigned type, by its width: unsigned long, say,
+// has 32 bits on some platforms and 64 on others.
+template <std::unsigned_integral Unsigned>
+char* write_decimal(char* first, Unsigned value)
 {
-    const int length = std::max(1, static_cast<int>(std::bit_width(value) + 3) / 4);
+    static_assert(sizeof(Unsigned) <= sizeof(std::uint64_t));
+    using Same_width = std::conditional_t<sizeof(Unsigned) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
+    return write_decimal(first, static_cast<Same_width>(value));
+}
+
+// "%lx": lower-case hexadecimal digits, as many as the value needs and at
+// least `fewest`.
+inline char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1, const char* digits = hexadecimal_digits)
+{
+    const int length = std::max(fewest, static_cast<int>(std::bit_width(value) + 3) / 4);
     for (int k = length - 1; k >= 0; --k, value >>= 4)
-        first[k] = hexadecimal_digits[value & 15];
+        first[k] = digits[value & 15];
     return first + length;
 }
 
-// "%p" as glibc writes it: "0x" and lower-case hexadecimal digits, "(nil)" for
-// the null pointer.
+// "%p" as the platform's C library writes it: a prefix, the digits, and the
+// text of the null pointer.
+struct Pointer_notation {
+    std::string_view prefix;
+    int fewest_digits;  // leading zeros pad the digits to this count
+    const char* digits;
+    std::string_view null;
+};
+
+#ifdef _WIN32
+// mingw-w64's printf: every digit of the pointer's width, with no prefix, the
+// null pointer included. Microsoft's own C runtime writes the same in upper
+// case ("0123456789ABCDEF").
+inline constexpr Pointer_notation pointer_notation{"", 2 * sizeof(void*), hexadecimal_digits,
+                                                   "0000000000000000"};
+#else
+// glibc's: "0x" and the digits the value needs, "(nil)" for the null pointer.
+inline constexpr Pointer_notation pointer_notation{"0x", 1, hexadecimal_digits, "(nil)"};
+#endif
+
+// The prefix and sixteen digits, or the null pointer's text
+constexpr std::size_t pointer_longest = std::max(pointer_notation.null.size(), pointer_notation.prefix.size() + 16);
+
+// The digits of the pointer whose value is `value`, in the platform's notation.
+inline char* write_pointer_digits(char* first, std::uint64_t value)
+{
+    return write_hexadecimal(first, value, pointer_notation.fewest_digits, pointer_notation.digits);
+}
+
+// "%p"
 inline char* write_pointer(char* first, const void* pointer)
 {
-    if (pointer == nullptr) {
-        std::memcpy(first, "(nil)", 5);
-        return first + 5;
-    }
-    std::memcpy(first, "0x", 2);
-    return write_hexadecimal(first + 2, reinterpret_cast<std::uintptr_t>(pointer));
+    const std::string_view text = pointer == nullptr ? pointer_notation.null : pointer_notation.prefix;
+    std::memcpy(first, text.data(), text.size());
+    if (pointer == nullptr)
+        return first + text.size();
+    return write_pointer_digits(first + text.size(), reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 // "%*.2g" with `width` at most 16; 0 gives "%.2g".
@@ -199,7 +246,7 @@ inline bool parse_eight_digits(const char* first, std::uint64_t& value)
     std::uint64_t text;
     std::memcpy(&text, first, sizeof text);
     if constexpr (std::endian::native == std::endian::big)
-        text = __builtin_bswap64(text);  // the first digit in the lowest byte
+        text = byte_reversed(text);  // the first digit in the lowest byte
     // Every byte 0x30 to 0x39: its high half 3, and 6 more than it still so.
     constexpr std::uint64_t high_halves = 0xf0f0f0f0'f0f0f0f0;
     constexpr std::uint64_t threes = 0x30303030'30303030;

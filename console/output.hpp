@@ -9,11 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <concepts>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 
 #include "number_text.hpp"
+#include "os.hpp"
 
 namespace console {
 
@@ -57,8 +58,8 @@ public:
         if constexpr (radix == 10) {
             std::memcpy(end - 2, &digit_pairs[2 * low], 2);
         } else {
-            end[-2] = hexadecimal_digits[low / 16];
-            end[-1] = hexadecimal_digits[low % 16];
+            end[-2] = pointer_notation.digits[low / 16];
+            end[-1] = pointer_notation.digits[low % 16];
         }
         return end;
     }
@@ -91,7 +92,7 @@ private:
         if constexpr (radix == 10)
             return write_decimal(first, value);
         else
-            return write_hexadecimal(first, value);
+            return write_pointer_digits(first, value);
     }
 
     static constexpr std::uint64_t no_text = UINT64_MAX;  // no quotient of a 64-bit value by 100 or 256
@@ -111,10 +112,10 @@ template <>
 inline constexpr std::size_t longest_part<char> = 1;
 template <>
 inline constexpr std::size_t longest_part<int> = 1 + Recent_number<10>::longest;
+template <std::unsigned_integral Unsigned>
+inline constexpr std::size_t longest_part<Unsigned> = Recent_number<10>::longest;
 template <>
-inline constexpr std::size_t longest_part<unsigned long> = Recent_number<10>::longest;
-template <>
-inline constexpr std::size_t longest_part<Address> = std::max<std::size_t>(5, 2 + Recent_number<16>::longest);
+inline constexpr std::size_t longest_part<Address> = pointer_longest;
 template <>
 inline constexpr std::size_t longest_part<General_10_2> = general_2_longest + 10;
 
@@ -122,8 +123,8 @@ class Output {
 public:
     constexpr explicit Output(int fd) : fd_(fd) {}
 
-    // Writes the parts in turn: text literals, characters, ints, unsigned longs
-    // (an address as a number), Address and General_10_2. The buffer's room is
+    // Writes the parts in turn: text literals, characters, ints, unsigned
+    // integers of any width (an address as a number), Address and General_10_2. The buffer's room is
     // checked once, for the longest the parts can be together. Inline, since a
     // prompt or a listing line is made of several short parts.
     template <typename... Parts>
@@ -176,17 +177,20 @@ private:
             return recent.decimal.write(digits, magnitude);
         });
     }
-    static char* write(char* at, unsigned long value, Recent& recent) { return recent.decimal.write(at, value); }
+    template <std::unsigned_integral Unsigned>
+    static char* write(char* at, Unsigned value, Recent& recent)
+    {
+        return recent.decimal.write(at, value);
+    }
     static char* write(char* at, Address address, Recent& recent)
     {
         // As write_pointer writes it, written out here: passing the digits'
         // writer to it costs GCC's inliner three instructions an address.
-        if (address.pointer == nullptr) {
-            std::memcpy(at, "(nil)", 5);
-            return at + 5;
-        }
-        std::memcpy(at, "0x", 2);
-        return recent.hexadecimal.write(at + 2, reinterpret_cast<std::uintptr_t>(address.pointer));
+        if (address.pointer == nullptr)
+            return write_pointer(at, nullptr);
+        const std::string_view prefix = pointer_notation.prefix;
+        std::memcpy(at, prefix.data(), prefix.size());
+        return recent.hexadecimal.write(at + prefix.size(), reinterpret_cast<std::uintptr_t>(address.pointer));
     }
     static char* write(char* at, General_10_2 number, Recent&) { return write_general_2(at, number.value, 10); }
 
@@ -197,7 +201,7 @@ private:
     std::array<Recent, 8> recent_{};
 };
 
-inline Output standard_output{STDOUT_FILENO};
+inline Output standard_output{os::standard_output};
 
 // Writes each part in turn to standard output.
 template <typename... Parts>

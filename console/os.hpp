@@ -1,0 +1,25 @@
+// The operating system as the console module meets it: the standard
+// descriptors, and reading and writing them. Each platform has one file that
+// implements this (os_posix.cpp, os_windows.cpp), and no other file of the
+// module calls the system.
+#pragma once
+
+#include <cstddef>
+
+namespace console::os {
+
+// The same numbers on every platform the programs run on.
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+
+// Reads at most `size` bytes (at least 1) from `fd` into `buffer`, waiting
+// for them if need be. Returns how many it read, 0 at the end of the input, or
+// -1 if reading failed.
+std::ptrdiff_t read(int fd, char* buffer, std::size_t size);
+
+// Writes at most `size` bytes (at least 1) from `data` to `fd`, waiting for
+// room if need be. Returns how many it wrote, at least 1, or -1 if writing
+// failed.
+std::ptrdiff_t write(int fd, const char* data, std::size_t size);
+
+}  // namespace console::os

@@ -1,0 +1,54 @@
+// The system calls behind os.hpp on POSIX systems.
+#include "os.hpp"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace console::os {
+
+namespace {
+
+// A parent or a shell may leave standard input or output in non-blocking
+// mode: there a read or a write that would have to wait fails with EAGAIN
+// instead. Waits until `fd` is ready for `events`, or has hung up or failed,
+// which the next call then reports. False if it can't wait.
+bool wait_until_ready(int fd, short events)
+{
+    pollfd descriptor{fd, events, 0};
+    while (::poll(&descriptor, 1, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+bool would_block()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+std::ptrdiff_t read(int fd, char* buffer, std::size_t size)
+{
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0)
+            return got;
+        if (would_block() ? !wait_until_ready(fd, POLLIN) : errno != EINTR)
+            return -1;
+    }
+}
+
+std::ptrdiff_t write(int fd, const char* data, std::size_t size)
+{
+    while (true) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0)
+            return written;
+        if (written == 0 || (would_block() ? !wait_until_ready(fd, POLLOUT) : errno != EINTR))
+            return -1;
+    }
+}
+
+}  // namespace console::os
