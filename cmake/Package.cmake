@@ -43,8 +43,11 @@ install(CODE "
   endif()")
 
 # lintian wants a fortified call among the ones it counts; the file says why
-# the programs may have none.
-install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME heapdemos)
+# the programs may have none. It belongs to the package alone: a plain
+# `cmake --install` leaves it out, and the package takes it in below.
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME heapdemos
+        COMPONENT lintian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};heapdemos;ALL;/" "${CMAKE_BINARY_DIR};heapdemos;lintian;/")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME heapdemos)

@@ -10,7 +10,16 @@ namespace console {
 int finish(int status)
 {
     standard_output.flush();
-    return standard_output.failed() || standard_input_failed() ? EXIT_FAILURE : status;
+    give_back_unread_input();
+    return standard_input_failed() ? EXIT_FAILURE : status;
+}
+
+void end_after_write_failure()
+{
+    give_back_unread_input();
+    // Not std::exit: this may be called while the program is already ending,
+    // from the destructor of standard_output.
+    std::_Exit(EXIT_FAILURE);
 }
 
 }  // namespace console

@@ -1,11 +1,20 @@
-// The end of a run, whose status both standard streams have a say in.
+// How a run ends, decided here alone, whichever way it ends:
+// - main returns finish(status) after the last of the dialogue;
+// - a write to standard output that fails ends the run at once with
+//   EXIT_FAILURE, since nothing the run still does could reach the user
+//   (output written before the failure stays written);
+// - either way, a seekable standard input is left just after the last byte
+//   that a read consumed, as the C library leaves it, for whatever reads it
+//   next.
 #pragma once
 
 namespace console {
 
-// Flushes standard output and returns `status`, or EXIT_FAILURE if any of the
-// output could not be written or standard input ended with a read error: the
-// value for main to return.
+// Flushes standard output and returns `status`, or EXIT_FAILURE if standard
+// input ended with a read error: the value for main to return.
 int finish(int status);
+
+// Standard output calls this when a write fails.
+[[noreturn]] void end_after_write_failure();
 
 }  // namespace console

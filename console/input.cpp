@@ -27,6 +27,7 @@ int Input::peek_after_refill(std::size_t ahead)
         const std::ptrdiff_t got = os::read(fd_, buffer_.data() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            taken_ += static_cast<std::uint64_t>(got);
         } else {
             at_end_ = true;
             failed_ = got < 0;
@@ -44,6 +45,15 @@ void Input::consume(std::size_t count)
         consumed_ += hidden_;
         hidden_ = 0;
     }
+}
+
+void Input::give_back_unread()
+{
+    os::give_back(fd_, taken_ - consumed_);
+    taken_ = consumed_;
+    begin_ = end_ = hidden_ = hidden_at_ = 0;
+    buffer_[0] = '\0';
+    at_end_ = true;
 }
 
 void Input::skip_line()
@@ -107,6 +117,11 @@ void skip_line()
 bool standard_input_failed()
 {
     return standard_input().failed();
+}
+
+void give_back_unread_input()
+{
+    standard_input().give_back_unread();
 }
 
 }  // namespace console

@@ -30,6 +30,10 @@ public:
     // so that a prompt always reaches the user before the program waits for
     // the answer. `capacity` is clamped to the bounds above.
     explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity);
+    // Gives back what was read ahead: see give_back_unread().
+    ~Input() { give_back_unread(); }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     // Either read stores the number, or 0 when there is none. A failed read
     // consumes only the whitespace before the text it could not read.
@@ -47,6 +51,11 @@ public:
 
     // How many bytes of the stream have been consumed so far.
     std::uint64_t consumed() const { return consumed_; }
+
+    // Moves the descriptor back to just after the last byte consumed, where
+    // it can be moved, so that a program or a command that reads the same
+    // input next gets what this one left. The reader reads nothing more.
+    void give_back_unread();
 
     // Whether the input ended with a read error rather than at its end. The
     // reads go on as they do at the end of the input.
@@ -95,6 +104,7 @@ private:
     bool at_end_ = false;
     bool failed_ = false;
     std::uint64_t consumed_ = 0;
+    std::uint64_t taken_ = 0;  // bytes that read(2) delivered
     // Bytes of the input taken out of the buffer just before buffer_[hidden_at_].
     std::size_t hidden_ = 0;
     std::size_t hidden_at_ = 0;
@@ -106,5 +116,7 @@ Read read(double& value);
 void skip_line();
 // Whether standard input ended with a read error.
 bool standard_input_failed();
+// Gives back what was read of standard input but not used.
+void give_back_unread_input();
 
 }  // namespace console

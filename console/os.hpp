@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace console::os {
 
@@ -21,5 +22,10 @@ std::ptrdiff_t read(int fd, char* buffer, std::size_t size);
 // room if need be. Returns how many it wrote, at least 1, or -1 if writing
 // failed.
 std::ptrdiff_t write(int fd, const char* data, std::size_t size);
+
+// Moves the position of `fd` back by `count` bytes, which were read but not
+// used, so that whoever reads the input after the program gets them. Where
+// the input can't be repositioned (a pipe, a terminal) it stays as it is.
+void give_back(int fd, std::uint64_t count);
 
 }  // namespace console::os

@@ -1,4 +1,8 @@
 // The system calls behind os.hpp on POSIX systems.
+
+// File offsets of 64 bits on 32-bit systems too, for inputs beyond 2 GiB.
+#define _FILE_OFFSET_BITS 64
+
 #include "os.hpp"
 
 #include <cerrno>
@@ -49,6 +53,14 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t size)
         if (written == 0 || (would_block() ? !wait_until_ready(fd, POLLOUT) : errno != EINTR))
             return -1;
     }
+}
+
+// As the C library does for its input streams when a program ends. The call
+// fails on what can't seek, which is then left alone.
+void give_back(int fd, std::uint64_t count)
+{
+    if (count > 0)
+        ::lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 
 }  // namespace console::os

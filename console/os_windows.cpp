@@ -32,4 +32,9 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t size)
     return written > 0 ? written : -1;
 }
 
+// Windows' C library leaves its input where its buffer took it, and in text
+// mode the bytes a program uses are not the bytes of the file, so the input
+// stays as it is here.
+void give_back(int, std::uint64_t) {}
+
 }  // namespace console::os

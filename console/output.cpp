@@ -15,6 +15,8 @@ void Output::flush()
             failed_ = true;
     }
     used_ = 0;
+    if (failed_ && when_failed_ != nullptr)
+        when_failed_();
 }
 
 }  // namespace console

@@ -1,7 +1,7 @@
 // Buffered output to a file descriptor, and the standard output that both
 // programs print to. Output is written out only when the buffer is full, when
-// the input tied to it is about to wait (see Input's constructor), and at the
-// end of the run, so bulk input is answered without a write per prompt.
+// the input tied to it reads (see Input's constructor), and at the end of the
+// run, so bulk input is answered without a write per prompt.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "finish.hpp"
 #include "number_text.hpp"
 #include "os.hpp"
 
@@ -121,7 +122,13 @@ inline constexpr std::size_t longest_part<General_10_2> = general_2_longest + 10
 
 class Output {
 public:
-    constexpr explicit Output(int fd) : fd_(fd) {}
+    // `when_failed`, if given, is called when a write to `fd` fails, and
+    // doesn't return.
+    constexpr explicit Output(int fd, void (*when_failed)() = nullptr) : fd_(fd), when_failed_(when_failed) {}
+    // What is still buffered is written out, whichever way the run ends.
+    ~Output() { flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
     // Writes the parts in turn: text literals, characters, ints, unsigned
     // integers of any width (an address as a number), Address and General_10_2. The buffer's room is
@@ -144,7 +151,7 @@ public:
     }
 
     // Writes out what is buffered. Once the descriptor has failed, what
-    // follows is dropped: the run goes on to its end, which reports the failure.
+    // follows is dropped.
     void flush();
     bool failed() const { return failed_; }
 
@@ -195,13 +202,16 @@ private:
     static char* write(char* at, General_10_2 number, Recent&) { return write_general_2(at, number.value, 10); }
 
     int fd_;
+    void (*when_failed_)();
     std::array<char, 1 << 16> buffer_{};
     std::size_t used_ = 0;
     bool failed_ = false;
     std::array<Recent, 8> recent_{};
 };
 
-inline Output standard_output{os::standard_output};
+// Once a write to it has failed, nothing the run does can reach the user: the
+// run ends (finish.hpp).
+inline Output standard_output{os::standard_output, end_after_write_failure};
 
 // Writes each part in turn to standard output.
 template <typename... Parts>
