@@ -3,9 +3,10 @@
 
 Generates a 1000 x 1000 matrix input and a 1,000,000-element array input from
 a fixed seed, checks that each program writes what its scanf/printf baseline
-writes (addresses aside), then times both, alternating, with standard input
-from the file and standard output to /dev/null. It fails when a program takes
-more than 0.13 of its baseline's time, or more than 2 MiB of memory above it.
+(tests/stdio) writes (addresses aside), then times both, alternating, with
+standard input from the file and standard output to /dev/null. It fails when
+a program takes more than 0.13 of its baseline's time, or more than 2 MiB of
+memory above it.
 The build's description, which the bench target passes from CMake, heads the
 report.
 
@@ -65,7 +66,7 @@ def output_of(bin_dir, program, input_path):
 
 
 def measure(bin_dir, ours, input_path, elements, runs):
-    baseline = "baseline_" + ours
+    baseline = "stdio_" + ours
     if output_of(bin_dir, ours, input_path) != output_of(bin_dir, baseline, input_path):
         sys.exit(f"{ours}: the output differs from the baseline's; no figure is reported")
     times = {ours: [], baseline: []}

@@ -1,15 +1,19 @@
 # GoogleTest for the tests. A native build takes Debian's prebuilt libraries;
-# a cross build (Windows, 32-bit, another architecture) builds them from the
-# source that Debian's libgtest-dev ships beside them, with the same compiler
-# as the programs.
-set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built in a cross build")
+# a cross build (Windows, 32-bit, another architecture) compiles them from the
+# source that Debian's libgtest-dev ships beside them, with the programs'
+# compiler. Its own CMake project would also want a C compiler for the target,
+# which such a build need not name.
+set(GOOGLETEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's source, compiled in a cross build")
 if(CMAKE_CROSSCOMPILING)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # Its warnings are not ours to make errors of.
-  set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+  find_package(Threads REQUIRED)
+  add_library(gtest STATIC ${GOOGLETEST_SOURCE}/src/gtest-all.cc)
+  target_include_directories(gtest SYSTEM PUBLIC ${GOOGLETEST_SOURCE}/include PRIVATE ${GOOGLETEST_SOURCE})
+  target_link_libraries(gtest PUBLIC Threads::Threads)
+  add_library(gtest_main STATIC ${GOOGLETEST_SOURCE}/src/gtest_main.cc)
+  target_link_libraries(gtest_main PUBLIC gtest)
+  # Its warnings are not ours to mend.
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
   add_library(GTest::gtest ALIAS gtest)
   add_library(GTest::gtest_main ALIAS gtest_main)
 else()

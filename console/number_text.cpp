@@ -23,6 +23,8 @@ char* field_start(char* first, std::size_t width, std::size_t length)
 // What write_general_2 leaves to to_chars.
 OUT_OF_LINE char* write_general_2_exactly(char* first, double value, std::size_t width)
 {
+    if (std::isnan(value) && !nan_sign_written)
+        value = std::fabs(value);
     char text[24];
     const auto length =
         static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2).ptr - text);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -159,8 +160,9 @@ inline char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1,
     return first + length;
 }
 
-// "%p" as the platform's C library writes it: a prefix, the digits, and the
-// text of the null pointer.
+// Where the platforms' printf differ, chosen here at compile time: "%p"
+// (a prefix, the digits, and the text of the null pointer), and the sign of a
+// negative NaN.
 struct Pointer_notation {
     std::string_view prefix;
     int fewest_digits;  // leading zeros pad the digits to this count
@@ -170,13 +172,16 @@ struct Pointer_notation {
 
 #ifdef _WIN32
 // mingw-w64's printf: every digit of the pointer's width, with no prefix, the
-// null pointer included. Microsoft's own C runtime writes the same in upper
-// case ("0123456789ABCDEF").
+// null pointer included; Microsoft's own C runtime writes the same in upper
+// case ("0123456789ABCDEF"). A NaN is "nan" whatever its sign.
 inline constexpr Pointer_notation pointer_notation{"", 2 * sizeof(void*), hexadecimal_digits,
                                                    "0000000000000000"};
+inline constexpr bool nan_sign_written = false;
 #else
-// glibc's: "0x" and the digits the value needs, "(nil)" for the null pointer.
+// glibc's: "0x" and the digits the value needs, "(nil)" for the null
+// pointer, and "-nan".
 inline constexpr Pointer_notation pointer_notation{"0x", 1, hexadecimal_digits, "(nil)"};
+inline constexpr bool nan_sign_written = true;
 #endif
 
 // The prefix and sixteen digits, or the null pointer's text
@@ -201,6 +206,12 @@ inline char* write_pointer(char* first, const void* pointer)
 // "%*.2g" with `width` at most 16; 0 gives "%.2g".
 char* write_general_2(char* first, double value, std::size_t width = 0);
 
+// Whether the compiler rounds double arithmetic to double. x87 code, as a
+// 32-bit x86 build without SSE2 makes, divides in extended precision, and the
+// second rounding, to double, can miss the correctly rounded value: there
+// every decimal takes the reader's general path.
+inline constexpr bool double_arithmetic_in_double = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
+
 // The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?, with at least one
 // digit, when one IEEE division gives strtod's value for it exactly: at most
 // 19 digits, which make a whole number no larger than 2^53, over the power of
@@ -209,8 +220,12 @@ char* write_general_2(char* first, double value, std::size_t width = 0);
 // digit; whether strtod takes more than this text, as in "1.5e3", is the
 // caller's to decide. Returns the end of the text, or nullptr where the number
 // is not of this kind. It may store a value even then.
+//
+// Only where double arithmetic is done in double, though: see below.
 inline const char* parse_short_decimal(const char* first, double& value)
 {
+    if constexpr (!double_arithmetic_in_double)
+        return nullptr;
     static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                                1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = *first == '-';

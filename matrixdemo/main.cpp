@@ -79,7 +79,9 @@ int main()
             if (read == console::Read::number)
                 p++;
         }
-        if (read == console::Read::end_of_input)
+        // Only an attempt that the end of the input leaves without a number
+        // ends the run; one cut short after its first renews "Zadej:" first.
+        if (p == 0 && read == console::Read::end_of_input)
             return console::finish(EXIT_FAILURE);
         if (read == console::Read::not_a_number)
             console::skip_line();  // the next attempt starts on a fresh line

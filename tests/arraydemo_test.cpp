@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "c_library.hpp"
 #include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 const std::string program = ARRAYDEMO;
 const std::string opening = "Zadej pocet prvku\n";
-const std::string error_end = opening + "Chyba - konec";
+const std::string error_end = written_in_text_mode(opening + "Chyba - konec");
 
 void expect_complete_run(std::string_view output, const std::vector<int>& elements)
 {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(BadCounts, Arraydemo,
 TEST(ArraydemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
 {
     Dialogue dialogue(program);
-    ASSERT_TRUE(dialogue.wait_for(opening)) << dialogue.output();
+    ASSERT_TRUE(dialogue.wait_for(written_in_text_mode(opening))) << dialogue.output();
     dialogue.send("2\n");
     ASSERT_TRUE(dialogue.wait_for("Zadej prvek na pozici [1]: ")) << dialogue.output();
     dialogue.send("5\n");
@@ -88,6 +89,8 @@ TEST(ArraydemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
 
 TEST(ArraydemoFaults, UnwritableOutputEndsWithStatusOne)
 {
+    if (on_windows)
+        GTEST_SKIP() << "the full device, /dev/full, is Linux's";
     Run_options options;
     options.output_path = "/dev/full";
     EXPECT_EQ(run_program(program, "2 1 2\n", options).status, 1);
@@ -96,6 +99,8 @@ TEST(ArraydemoFaults, UnwritableOutputEndsWithStatusOne)
 
 TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
 {
+    if (on_windows)
+        GTEST_SKIP() << "wine can't bound a program's memory: it ignores the limits of job objects";
     for (const char* input : {"2147483647\n", "100000000\n"}) {
         const Run_result result = run_program(program, input, out_of_memory_options());
         EXPECT_EQ(result.output, error_end) << input;
@@ -106,6 +111,8 @@ TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
 
 TEST(ArraydemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
 {
+    if (on_windows)
+        GTEST_SKIP() << "valgrind runs Linux programs alone";
     if (!valgrind_usable())
         GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
     for (const char* input : {"3\n1 -5 7\n", "0\n", "abc", "", "4 1 x"}) {

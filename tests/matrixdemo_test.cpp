@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "c_library.hpp"
 #include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     InputCutShort, Matrixdemo,
     testing::Values(Case{"nothing", "", opening, 1},                        //
                     Case{"whitespace_only", " \n\t\r\n", opening, 1},       //
-                    Case{"one_dimension", "2", opening, 1},                 //
+                    Case{"one_dimension", "2", opening + "Zadej:\n", 1},   //
                     Case{"after_rejected_pair", "0 3\n", opening + "Zadej:\n", 1},
                     Case{"after_garbage", "abc", opening + "Zadej:\n", 1},
                     Case{"after_garbage_line", "abc\n", opening + "Zadej:\n", 1},
@@ -106,6 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
              opening + prompts(1, 4) + "       inf\t      -inf\t         0\t    4e-320\t\n", 0}),
     support::by_name);
 
+// Standard input is read in the platform's text mode: on Windows "\r\n" is a
+// "\n" and a Ctrl-Z byte ends the input, elsewhere both are bytes like any
+// other. The reference reads each input as the C library's own text mode
+// delivers it; at the dimensions an end and a line of garbage differ.
+TEST(MatrixdemoInput, IsReadAsThePlatformsTextModeDeliversIt)
+{
+    for (const std::string input : {"\x1a\n1 1 5\n", "2 \x1a 3\n1 1 5\n", "1 1 \x1a", "1 2\n3\x1a 4\n",
+                                    "abc\r\n1 1 5\r\n", "x\r\r\n1\r1\r\n7\r"}) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        const Run_result result = run_program(program, input);
+        ASSERT_FALSE(result.hung);
+        expect_as_reference(matrixdemo_reference(input), result.output, result.status);
+    }
+}
+
 // Every example field of the table format, printed as one row.
 TEST(MatrixdemoTable, FieldsAreTenCharactersAndATab)
 {
@@ -122,7 +138,7 @@ TEST(MatrixdemoTable, FieldsAreTenCharactersAndATab)
         row += std::string(field) + "\t";
     }
     const Run_result result = run_program(program, input);
-    EXPECT_EQ(result.output, opening + prompts(1, static_cast<int>(std::size(fields))) + row + "\n");
+    EXPECT_EQ(result.output, written_in_text_mode(opening + prompts(1, static_cast<int>(std::size(fields))) + row + "\n"));
     EXPECT_EQ(result.status, 0);
 }
 
@@ -156,16 +172,16 @@ TEST(MatrixdemoTable, MatchesStrtodAndPrintf)
     }
     const Run_result result = run_program(program, input);
     ASSERT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, opening + prompts(rows, columns) + table);
+    EXPECT_EQ(result.output, written_in_text_mode(opening + prompts(rows, columns) + table));
 }
 
 // A script that waits for each prompt before it answers, through plain pipes.
 TEST(MatrixdemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
 {
     Dialogue dialogue(program);
-    ASSERT_TRUE(dialogue.wait_for(opening)) << dialogue.output();
+    ASSERT_TRUE(dialogue.wait_for(written_in_text_mode(opening))) << dialogue.output();
     dialogue.send("0 3\n");
-    ASSERT_TRUE(dialogue.wait_for(opening + "Zadej:\n")) << dialogue.output();
+    ASSERT_TRUE(dialogue.wait_for(written_in_text_mode(opening + "Zadej:\n"))) << dialogue.output();
     dialogue.send("2\n");
     dialogue.send("2\n");
     for (int i = 1; i <= 2; ++i)
@@ -173,12 +189,15 @@ TEST(MatrixdemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
             ASSERT_TRUE(dialogue.wait_for(prompt(i, j))) << dialogue.output();
             dialogue.send(std::to_string(i * 10 + j) + "\n");
         }
-    EXPECT_EQ(dialogue.read_to_end(), opening + "Zadej:\n" + prompts(2, 2) + "        11\t        12\t\n        21\t        22\t\n");
+    EXPECT_EQ(dialogue.read_to_end(), written_in_text_mode(opening + "Zadej:\n" + prompts(2, 2) +
+                                                           "        11\t        12\t\n        21\t        22\t\n"));
     EXPECT_EQ(dialogue.wait_for_exit(), 0);
 }
 
 TEST(MatrixdemoFaults, UnwritableOutputEndsWithStatusOne)
 {
+    if (on_windows)
+        GTEST_SKIP() << "the full device, /dev/full, is Linux's";
     Run_options options;
     options.output_path = "/dev/full";
     EXPECT_EQ(run_program(program, "2 2 1 2 3 4\n", options).status, 1);
@@ -189,6 +208,8 @@ class MatrixdemoOutOfMemory : public testing::TestWithParam<const char*> {};
 
 TEST_P(MatrixdemoOutOfMemory, ReleasesWhatItMadeAndEndsWithStatusOne)
 {
+    if (on_windows)
+        GTEST_SKIP() << "wine can't bound a program's memory: it ignores the limits of job objects";
     const Run_result result = run_program(program, GetParam(), out_of_memory_options());
     ASSERT_FALSE(result.hung);
     EXPECT_EQ(result.output, opening);
@@ -207,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(RowsRunOut, MatrixdemoOutOfMemory, testing::Values("100
 
 TEST(MatrixdemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
 {
+    if (on_windows)
+        GTEST_SKIP() << "valgrind runs Linux programs alone";
     if (!valgrind_usable())
         GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
     for (const char* input : {"2 3\n1 2.5 3.14159 -7 12.34 123\n", "abc\n0 3\n2 2 1 x\n", "2", "",

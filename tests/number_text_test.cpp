@@ -4,6 +4,7 @@
 // magnitude. Each writer must stay inside the room it claims.
 #include <bit>
 #include <cfloat>
+#include <cinttypes>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -78,13 +79,13 @@ TEST(General2, PadsAsPrintfPads)
 
 // Every power of ten and of two, one below and one above, then random
 // numbers of every bit length.
-std::vector<unsigned long> boundary_and_random_numbers()
+std::vector<std::uint64_t> boundary_and_random_numbers()
 {
-    std::vector<unsigned long> values = {0, UINT32_MAX, 123'400'000'001, ULONG_MAX};
-    for (unsigned long power = 1; power <= ULONG_MAX / 10; power *= 10)
+    std::vector<std::uint64_t> values = {0, UINT32_MAX, 123'400'000'001, UINT64_MAX};
+    for (std::uint64_t power = 1; power <= UINT64_MAX / 10; power *= 10)
         values.insert(values.end(), {power - 1, power, power + 1, 10 * power - 1});
     for (int bit = 0; bit < 64; ++bit) {
-        const unsigned long power = 1UL << bit;
+        const std::uint64_t power = std::uint64_t{1} << bit;
         values.insert(values.end(), {power - 1, power, power + 1});
     }
     std::mt19937_64 random(11);
@@ -95,14 +96,14 @@ std::vector<unsigned long> boundary_and_random_numbers()
 
 TEST(Decimal, Uint64IsWrittenAsPrintfWritesIt)
 {
-    expect_as_printf(boundary_and_random_numbers(), "%lu", console::uint64_longest,
-                     [](char* first, unsigned long value) { return console::write_decimal(first, value); });
+    expect_as_printf(boundary_and_random_numbers(), "%" PRIu64, console::uint64_longest,
+                     [](char* first, std::uint64_t value) { return console::write_decimal(first, value); });
 }
 
 TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
 {
     std::vector<std::uint32_t> values;
-    for (const unsigned long value : boundary_and_random_numbers())
+    for (const std::uint64_t value : boundary_and_random_numbers())
         values.push_back(static_cast<std::uint32_t>(value));
     expect_as_printf(values, "%u", console::uint32_longest,
                      [](char* first, std::uint32_t value) { return console::write_decimal(first, value); });
@@ -111,7 +112,7 @@ TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
 TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
 {
     std::vector<int> values = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
-    for (const unsigned long value : boundary_and_random_numbers())
+    for (const std::uint64_t value : boundary_and_random_numbers())
         values.insert(values.end(), {static_cast<int>(value), -static_cast<int>(value % INT_MAX)});
     expect_as_printf(values, "%d", console::int_longest,
                      [](char* first, int value) { return console::write_decimal(first, value); });
@@ -119,8 +120,8 @@ TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
 
 TEST(Hexadecimal, IsWrittenAsPrintfWritesIt)
 {
-    expect_as_printf(boundary_and_random_numbers(), "%lx", 16,
-                     [](char* first, unsigned long value) { return console::write_hexadecimal(first, value); });
+    expect_as_printf(boundary_and_random_numbers(), "%" PRIx64, 16,
+                     [](char* first, std::uint64_t value) { return console::write_hexadecimal(first, value); });
 }
 
 TEST(Pointer, IsWrittenAsPrintfWritesIt)
@@ -153,13 +154,13 @@ std::vector<std::string> decimal_texts()
     };
     std::mt19937_64 random(17);
     for (int k = 0; k < 300'000; ++k) {
-        const std::size_t length = 1 + random() % 20;
+        const auto length = static_cast<std::size_t>(1 + random() % 20);
         std::string digits;
         for (std::size_t d = 0; d < length; ++d)
             digits += static_cast<char>('0' + random() % 10);
         if (k % 3 == 0)  // numbers near 2^53, and their leading digits
             digits = std::to_string((std::uint64_t{1} << 53) - 2 + random() % 5).substr(0, length);
-        const std::size_t point = random() % (digits.size() + 2);
+        const auto point = static_cast<std::size_t>(random() % (digits.size() + 2));
         if (point <= digits.size())
             digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(point), '.');
         if (random() % 2)
@@ -190,13 +191,19 @@ TEST(ParseShortDecimal, ReadsWhatStrtodReadsOrDeclines)
             ASSERT_EQ(strtod_read(padded.c_str()).length, taken.size()) << text;
         }
     }
-    EXPECT_GT(read, 100'000) << "the fast path hardly ever reads";
+    if (console::double_arithmetic_in_double) {
+        EXPECT_GT(read, 100'000) << "the fast path hardly ever reads";
+    } else {
+        EXPECT_EQ(read, 0) << "the fast path reads where double arithmetic is not done in double";
+    }
 }
 
 // Which texts the fast path must take, and which it must leave to the careful
 // path: those beyond 19 digits or 2^53, and those without digits.
 TEST(ParseShortDecimal, TakesExactlyTheShortNumbers)
 {
+    if (!console::double_arithmetic_in_double)
+        GTEST_SKIP() << "the fast path is off where double arithmetic is not done in double (x87)";
     const std::vector<std::pair<std::string, bool>> cases = {
         {"9007199254740992", true},       {"9007199254740993", false},     {"0.9007199254740992", true},
         {"0.9007199254740993", false},    {"1234567890123456789", false},  {"0.000000000000000001", true},
@@ -220,7 +227,7 @@ TEST(ParseShortInteger, ReadsWhatStrtolReadsOrDeclines)
     for (int k = 0; k < 200'000; ++k) {
         const auto value = static_cast<std::int64_t>(random()) >> (k % 64);
         texts.push_back(std::to_string(value));
-        texts.push_back(std::string(random() % 3, '0') + std::to_string(value >> 32));
+        texts.push_back(std::string(static_cast<std::size_t>(random() % 3), '0') + std::to_string(value >> 32));
     }
     for (const std::string& text : texts) {
         int value = -1;
@@ -260,7 +267,7 @@ TEST(ParseShortInteger, StopsAtEveryByteThatIsNoDigit)
             EXPECT_EQ(value, std::stoi(std::string(digits, '7')));
             double floating = -1;
             const char* floating_stop = console::parse_short_decimal(stopped.data(), floating);
-            if (end != '.') {
+            if (end != '.' && console::double_arithmetic_in_double) {
                 ASSERT_NE(floating_stop, nullptr);
                 EXPECT_EQ(floating_stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
             }

@@ -56,7 +56,7 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
             break;
         case 2:
             output.print("Adresa prvku[", position, "]: ", address, '\n');
-            std::snprintf(line, sizeof line, "Adresa prvku[%d]: %lu\n", position, address);
+            std::snprintf(line, sizeof line, "Adresa prvku[%d]: %" PRIuPTR "\n", position, address);
             break;
         case 3:
             output.print("Zadej prvek na pozici [", position / 40 + 1, "][", position % 40 + 1, "]: ",
@@ -67,7 +67,7 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
         default:  // every kind of part in one line
             output.print("Prvek[", value, ']', console::General_10_2{floating}, address * 1'000'000'007,
                          console::Address{element}, '\n');
-            std::snprintf(line, sizeof line, "Prvek[%d]%10.2g%lu%p\n", value, floating, address * 1'000'000'007,
+            std::snprintf(line, sizeof line, "Prvek[%d]%10.2g%" PRIuPTR "%p\n", value, floating, address * 1'000'000'007,
                           static_cast<const void*>(element));
         }
         expected += line;
@@ -83,6 +83,9 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
 
 TEST(Output, ADescriptorThatFailsIsReported)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the full device, /dev/full, is Linux's";
+#else
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     Output output(full);
@@ -96,6 +99,7 @@ TEST(Output, ADescriptorThatFailsIsReported)
     output.flush();
     EXPECT_TRUE(output.failed());
     ::close(full);
+#endif
 }
 
 // A position, an address or a run of equal numbers: counting from `first` in
@@ -108,9 +112,9 @@ struct Count {
 };
 
 // Writes `runs` one after the other with one Recent_number, which must write
-// what printf writes for each number, inside the room it claims.
-template <unsigned radix, typename Unsigned>
-void expect_runs_written_as_printf(const std::vector<Count>& runs, const char* format)
+// what `printed` (printf) writes for each number, inside the room it claims.
+template <unsigned radix, typename Unsigned, typename Printed>
+void expect_runs_written_as(const std::vector<Count>& runs, Printed printed)
 {
     console::Recent_number<radix> recent;
     for (const Count& run : runs) {
@@ -118,7 +122,7 @@ void expect_runs_written_as_printf(const std::vector<Count>& runs, const char* f
         for (int k = 0; k < run.count; ++k) {
             const auto value = static_cast<Unsigned>(run.first + static_cast<std::uint64_t>(k) * run.step);
             Guarded_room written(console::Recent_number<radix>::longest);
-            ASSERT_EQ(written.text(recent.write(written.first(), value)), printf_text(format, value));
+            ASSERT_EQ(written.text(recent.write(written.first(), value)), printed(value));
         }
     }
 }
@@ -147,7 +151,8 @@ std::vector<Count> decimal_runs(std::uint64_t largest)
 
 TEST(RecentNumber, WritesPositionsAsPrintf)
 {
-    expect_runs_written_as_printf<10, std::uint32_t>(decimal_runs(UINT32_MAX), "%" PRIu32);
+    expect_runs_written_as<10, std::uint32_t>(decimal_runs(UINT32_MAX),
+                                              [](std::uint32_t value) { return printf_text("%" PRIu32, value); });
 }
 
 TEST(RecentNumber, WritesDecimalAddressesAsPrintf)
@@ -155,15 +160,28 @@ TEST(RecentNumber, WritesDecimalAddressesAsPrintf)
     std::vector<Count> runs = decimal_runs(UINT64_MAX);
     runs.push_back({94'262'831'771'328, 4, 3000});
     runs.push_back({9'999'999'999'999'990, 1, 20});  // from 16 digits, which a text keeps, to 17
-    expect_runs_written_as_printf<10, std::uint64_t>(runs, "%" PRIu64);
+    expect_runs_written_as<10, std::uint64_t>(runs, [](std::uint64_t value) { return printf_text("%" PRIu64, value); });
 }
 
+// Addresses in hexadecimal, as "%p" writes their digits: after its prefix,
+// and padded with zeros as it pads them.
 TEST(RecentNumber, WritesHexadecimalAddressesAsPrintf)
 {
     const std::vector<Count> runs = {{0x55bb469a6ec0, 4, 3000}, {0, 1, 40},      {0xf0, 4, 10},
                                      {0xffffff00, 4, 100},      {0xfff8, 1, 20}, {UINT64_MAX - 300, 4, 76},
                                      {0x10, 0, 3},              {0x7ffd1234, 4, 2}};
-    expect_runs_written_as_printf<16, std::uint64_t>(runs, "%" PRIx64);
+    const Pointer_form form = pointer_form();
+    expect_runs_written_as<16, std::uint64_t>(runs, [&form](std::uint64_t value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*" PRIx64, form.fewest_digits, value);
+        // The null pointer may have a text of its own, "(nil)" in glibc, which
+        // the Address part writes without a Recent_number.
+        const auto address = static_cast<std::uintptr_t>(value);
+        if (value != 0 && address == value) {
+            EXPECT_EQ(form.prefix + digits, printf_text("%p", reinterpret_cast<const void*>(address)));
+        }
+        return std::string(digits);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // No input hangs, crashes or corrupts either program: sessions cut at every
 // byte, seeded random token streams, huge tokens and a closed output, each run
 // compared with the reference dialogues.
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
@@ -39,10 +40,22 @@ void PrintTo(const Session& session, std::ostream* os)
 
 class CutAtEveryByte : public testing::TestWithParam<Session> {};
 
+// Whether to cut `input` after `length` bytes. Under wine, where each run
+// takes a tenth of a second or more, a cut deep inside a run of one byte
+// repeated is left out: the cuts next to it stand for it.
+bool cut_here(const std::string& input, std::size_t length)
+{
+    const bool inside_a_run = length >= 2 && length < input.size() && input[length - 2] == input[length - 1] &&
+                              input[length - 1] == input[length];
+    return !(on_windows && inside_a_run);
+}
+
 TEST_P(CutAtEveryByte, EachPrefixEndsByItselfAsTheRulesSay)
 {
     const Session& session = GetParam();
     for (std::size_t length = 0; length <= session.input.size(); ++length) {
+        if (!cut_here(session.input, length))
+            continue;
         SCOPED_TRACE(testing::Message() << "input cut after " << length << " bytes");
         expect_like_reference(*session.program, session.reference, session.input.substr(0, length));
         if (HasFailure())
@@ -108,7 +121,8 @@ std::uint64_t base_seed()
 
 TEST(RandomStreams, BothProgramsWriteWhatTheRulesSay)
 {
-    constexpr int streams = 300;
+    // Fewer under wine, where each run takes a tenth of a second or more.
+    constexpr int streams = on_windows ? 30 : 300;
     for (int k = 0; k < streams; ++k) {
         const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(k);
         std::mt19937_64 random(seed);
@@ -142,13 +156,18 @@ class HugeInput : public testing::TestWithParam<Huge_case> {};
 
 // The reader consumes or hides a long number as it scans it, so a token of
 // any length is read in the memory of a small run: a 16 MiB limit, which a
-// program that held the token whole could not keep.
+// program that held the token whole could not keep. Under wine, which can
+// neither bound a program's memory nor measure it, only the reading is
+// checked.
 TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
 {
     const Huge_case& c = GetParam();
     const std::string input = c.before + std::string(c.length, c.filler) + c.after;
-    Run_options options = memory_limit_options(16);
-    options.measure_memory = true;
+    Run_options options;
+    if (!on_windows) {
+        options = memory_limit_options(16);
+        options.measure_memory = true;
+    }
     options.time_limit = std::chrono::seconds(20);
     const Run_result result = run_program(*c.program, input, options);
     ASSERT_FALSE(result.hung);
@@ -156,7 +175,9 @@ TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
     EXPECT_EQ(result.errors, "");
 #ifndef __SANITIZE_ADDRESS__
     constexpr long small_run_kib = 8 * 1024;
-    EXPECT_LT(result.peak_memory_kib, small_run_kib);
+    if (!on_windows) {
+        EXPECT_LT(result.peak_memory_kib, small_run_kib);
+    }
 #endif
 }
 
@@ -191,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
     support::by_name);
 
 // `program < big-input | head -c 10`: the program ends promptly, by SIGPIPE or,
-// where SIGPIPE is ignored, with status 1.
+// where SIGPIPE is ignored or there is none (Windows), with status 1.
 TEST(ClosedOutput, EndsPromptly)
 {
     std::string matrix = "1000 1000\n";
@@ -200,15 +221,22 @@ TEST(ClosedOutput, EndsPromptly)
     std::string array = "1000000\n";
     for (int k = 0; k < 1'000'000; ++k)
         array += "-123456789 ";
+#ifdef _WIN32
+    const bool sigpipe_choices[] = {true};
+    constexpr int ended_by_sigpipe = -1;  // never expected
+#else
+    const bool sigpipe_choices[] = {false, true};
+    constexpr int ended_by_sigpipe = 128 + SIGPIPE;
+#endif
     for (const auto& [program, input] : {std::pair{matrixdemo, matrix}, std::pair{arraydemo, array}})
-        for (const bool ignore_sigpipe : {false, true}) {
+        for (const bool ignore_sigpipe : sigpipe_choices) {
             SCOPED_TRACE(testing::Message() << program << (ignore_sigpipe ? " ignoring SIGPIPE" : ""));
             Run_options options;
             options.ignore_sigpipe = ignore_sigpipe;
             Dialogue dialogue(program, input, options);
             ASSERT_TRUE(dialogue.wait_for_bytes(10));
             dialogue.close_output();
-            EXPECT_EQ(dialogue.wait_for_exit(std::chrono::seconds(30)), ignore_sigpipe ? 1 : 128 + SIGPIPE);
+            EXPECT_EQ(dialogue.wait_for_exit(std::chrono::seconds(30)), ignore_sigpipe ? 1 : ended_by_sigpipe);
         }
 }
 

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::size_t whitespace_length(std::string_view text, std::size_t from)
 {
@@ -39,45 +37,43 @@ bool same_as_printed(double a, double b)
     return (std::isnan(a) ? std::isnan(b) : a == b) && std::signbit(a) == std::signbit(b);
 }
 
-Memory_file::Memory_file(std::string_view contents) : fd_(::memfd_create("test_file", MFD_CLOEXEC))
+std::string written_in_text_mode(std::string_view text)
 {
-    if (fd_ < 0)
-        throw std::runtime_error(std::string("memfd_create: ") + std::strerror(errno));
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd_, contents.data(), contents.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::lseek(fd_, 0, SEEK_SET);
+    const Memory_file file;
+    std::FILE* const stream = file.text_stream("w");
+    if (stream == nullptr)
+        throw std::runtime_error(std::string("fdopen: ") + std::strerror(errno));
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fclose(stream);
+    return file.contents();
 }
 
-Memory_file::~Memory_file()
+std::string read_in_text_mode(std::string_view bytes)
 {
-    ::close(fd_);
-}
-
-std::string Memory_file::contents(std::size_t from) const
-{
+    const Memory_file file(bytes);
+    std::FILE* const stream = file.text_stream("r");
+    if (stream == nullptr)
+        throw std::runtime_error(std::string("fdopen: ") + std::strerror(errno));
     std::string text;
     char chunk[1 << 16];
-    for (auto at = static_cast<off_t>(from);;) {
-        const ssize_t got = ::pread(fd_, chunk, sizeof chunk, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return text;
-        text.append(chunk, static_cast<std::size_t>(got));
-        at += got;
-    }
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
+        text.append(chunk, got);
+    std::fclose(stream);
+    return text;
 }
 
-std::size_t Memory_file::size() const
+const std::string& line_end()
 {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0)
-        throw std::runtime_error(std::string("fstat: ") + std::strerror(errno));
-    return static_cast<std::size_t>(status.st_size);
+    static const std::string end = written_in_text_mode("\n");
+    return end;
+}
+
+Pointer_form pointer_form()
+{
+    // The pointer of all ones has every digit, all of them 'f', and the one
+    // with the value 1 shows how far the digits are padded.
+    const std::string widest = printf_text("%p", reinterpret_cast<const void*>(UINTPTR_MAX));
+    const std::string prefix = widest.substr(0, widest.find('f'));
+    const std::string one = printf_text("%p", reinterpret_cast<const void*>(std::uintptr_t{1}));
+    return {prefix, static_cast<int>(one.size() - prefix.size())};
 }

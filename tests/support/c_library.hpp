@@ -1,6 +1,7 @@
 // What the C library makes of input text and of numbers, which the programs'
-// reads and writers must match, and a file that holds a given text, to read it
-// from a descriptor.
+// reads and writers must match, what it makes of text through a stream in
+// text mode, as the programs' standard input and output are, and a file that
+// holds a given text, to read it from a descriptor.
 #pragma once
 
 #include <cstddef>
@@ -51,11 +52,31 @@ void abort_unless_as_printf(std::string_view written, const char* format, Value 
     }
 }
 
+// What a text-mode stream writes to its file for `text`, and what a read
+// through one gives from a file holding `bytes`: on Windows each "\n" is
+// written as "\r\n", and a read turns "\r\n" into "\n" and ends at a Ctrl-Z
+// byte; on POSIX systems text mode is binary mode.
+std::string written_in_text_mode(std::string_view text);
+std::string read_in_text_mode(std::string_view bytes);
+// The end of a line as a text-mode stream writes it.
+const std::string& line_end();
+
+// How "%p" writes a pointer: the text before its digits ("0x" in glibc, none
+// in mingw-w64) and how many digits it writes at least, leading zeros
+// included (1 in glibc, every digit of the pointer's width in mingw-w64).
+struct Pointer_form {
+    std::string prefix;
+    int fewest_digits;
+};
+Pointer_form pointer_form();
+
 // Equal as printf shows them: NaNs are told apart by their sign only, and
 // zeros by their sign too.
 bool same_as_printed(double a, double b);
 
-// A memory file holding `contents`, read from its start.
+// A file holding `contents`, read from its start: a memory file where there
+// are such (memfd), a temporary file that goes when it is closed on Windows.
+// Its descriptor reads and writes bytes as they are (binary mode).
 class Memory_file {
 public:
     explicit Memory_file(std::string_view contents = {});
@@ -68,6 +89,9 @@ public:
     // written through fd().
     std::string contents(std::size_t from = 0) const;
     std::size_t size() const;
+    // A stream of its own on the file, from the descriptor's place in it, in
+    // text mode; the caller closes it.
+    std::FILE* text_stream(const char* mode) const;
 
 private:
     int fd_;

@@ -1,5 +1,6 @@
 #include "case_table.hpp"
 
+#include "c_library.hpp"
 #include "run_program.hpp"
 
 namespace support {
@@ -8,7 +9,7 @@ void expect_run(const std::string& program, const Case& c)
 {
     const Run_result result = run_program(program, c.input);
     ASSERT_FALSE(result.hung);
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.output, written_in_text_mode(c.output));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.errors, "") << "the programs write nothing to standard error";
 }

@@ -28,7 +28,8 @@ inline constexpr auto by_name = []<Named_row Row>(const testing::TestParamInfo<R
 };
 
 // A whole run of a program: its standard input, and the standard output and
-// exit status it must give.
+// exit status it must give, with its lines ended by "\n": the program writes
+// them as its platform's text mode writes them.
 struct Case {
     const char* name;
     std::string input;

@@ -1,5 +1,7 @@
 #include "reference.hpp"
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -65,9 +67,8 @@ std::vector<Number> read_elements(Reference_input& input, std::size_t count)
     return elements;
 }
 
-}  // namespace
-
-Expected matrixdemo_reference(std::string_view text)
+// The dialogue of matrixdemo, with "\n" for the line ends of its input and output.
+Expected matrixdemo_dialogue(std::string_view text)
 {
     Reference_input input(text);
     Expected expected{"Zadej pocet radku a sloupcu:\n"};
@@ -75,12 +76,15 @@ Expected matrixdemo_reference(std::string_view text)
     int s = 0;
     while (true) {
         expected.output += "Zadej:\n";
-        if (input.read(r) && input.read(s)) {
+        const bool first = input.read(r);
+        if (first && input.read(s)) {
             if (r > 0 && s > 0)
                 break;
             continue;
         }
-        if (input.at_end()) {
+        // As scanf's "%d %d" tells it: the end of the input ends the run only
+        // where it leaves an attempt without a number.
+        if (!first && input.at_end()) {
             expected.status = 1;
             return expected;
         }
@@ -100,13 +104,22 @@ Expected matrixdemo_reference(std::string_view text)
     return expected;
 }
 
+}  // namespace
+
+Expected matrixdemo_reference(std::string_view text)
+{
+    Expected expected = matrixdemo_dialogue(read_in_text_mode(text));
+    expected.output = written_in_text_mode(expected.output);
+    return expected;
+}
+
 Expected arraydemo_reference(std::string_view text)
 {
-    Reference_input input(text);
+    Reference_input input(read_in_text_mode(text));
     int n = 0;
     input.read(n);
     if (n <= 0)
-        return {"Zadej pocet prvku\nChyba - konec", 1};
+        return {written_in_text_mode("Zadej pocet prvku\nChyba - konec"), 1};
     const auto elements = read_elements<int>(input, static_cast<std::size_t>(n));
     return {arraydemo_before_addresses(elements), 0, elements.size()};
 }
@@ -119,31 +132,36 @@ std::string arraydemo_before_addresses(const std::vector<int>& elements)
         prompts += "Zadej prvek na pozici [" + std::to_string(i + 1) + "]: ";
         values += "Prvek[" + std::to_string(i + 1) + "]: " + std::to_string(elements[i]) + "\n";
     }
-    return "Zadej pocet prvku\n" + prompts + "Prvky pomoci indexu\n" + values + "Prvky pomoci pointerove aritmetiky\n" +
-           values;
+    return written_in_text_mode("Zadej pocet prvku\n" + prompts + "Prvky pomoci indexu\n" + values +
+                                "Prvky pomoci pointerove aritmetiky\n" + values);
 }
 
 void expect_addresses(std::string_view listings, std::size_t n)
 {
-    const std::string hex_heading = "Adresy prvku pole v sestnactkove soust.\n";
-    const std::string decimal_heading = "Adresy prvku pole v desitkove soust.\n";
+    const std::string& end = line_end();
+    const std::string hex_heading = "Adresy prvku pole v sestnactkove soust." + end;
+    const std::string decimal_heading = "Adresy prvku pole v desitkove soust." + end;
     ASSERT_TRUE(listings.starts_with(hex_heading)) << listings.substr(0, 200);
     listings.remove_prefix(hex_heading.size());
 
-    const auto next_line = [&listings]() {
-        const std::size_t end = listings.find('\n');
-        std::string line(listings.substr(0, end));
-        listings.remove_prefix(end == std::string_view::npos ? listings.size() : end + 1);
+    const auto next_line = [&listings, &end]() {
+        const std::size_t found = listings.find(end);
+        std::string line(listings.substr(0, found));
+        listings.remove_prefix(found == std::string_view::npos ? listings.size() : found + end.size());
         return line;
     };
-    std::vector<std::uintmax_t> addresses;
+    std::vector<std::uintptr_t> addresses;
     for (std::size_t i = 1; i <= n; ++i) {
         const std::string line = next_line();
-        const std::string label = "Adresa prvku[" + std::to_string(i) + "]: 0x";
+        const std::string label = "Adresa prvku[" + std::to_string(i) + "]: ";
         ASSERT_TRUE(line.starts_with(label)) << line;
-        std::size_t digits = 0;
-        addresses.push_back(std::stoull(line.substr(label.size()), &digits, 16));
-        EXPECT_EQ(label.size() + digits, line.size()) << line;
+        // Read back as the C library reads "%p", and written again as it
+        // writes one: the same text, with nothing after it.
+        void* address = nullptr;
+        const std::string text = line.substr(label.size());
+        ASSERT_EQ(std::sscanf(text.c_str(), "%p", &address), 1) << line;
+        EXPECT_EQ(text, printf_text("%p", static_cast<const void*>(address))) << line;
+        addresses.push_back(reinterpret_cast<std::uintptr_t>(address));
         if (i > 1) {
             EXPECT_EQ(addresses[i - 1] - addresses[i - 2], sizeof(int)) << line;
         }
@@ -151,7 +169,7 @@ void expect_addresses(std::string_view listings, std::size_t n)
     ASSERT_TRUE(listings.starts_with(decimal_heading)) << listings.substr(0, 200);
     listings.remove_prefix(decimal_heading.size());
     for (std::size_t i = 1; i <= n; ++i)
-        EXPECT_EQ(next_line(), "Adresa prvku[" + std::to_string(i) + "]: " + std::to_string(addresses[i - 1]));
+        EXPECT_EQ(next_line(), "Adresa prvku[" + std::to_string(i) + "]: " + printf_text("%" PRIuPTR, addresses[i - 1]));
     EXPECT_TRUE(listings.empty()) << "after the listings: " << listings.substr(0, 200);
 }
 

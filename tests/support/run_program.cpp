@@ -1,125 +1,13 @@
+// The parts of the harness that are the same on every platform.
 #include "run_program.hpp"
 
-#include "c_library.hpp"
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
-namespace {
+#include "run_program_platform.hpp"
 
-using Clock = std::chrono::steady_clock;
+namespace harness {
 
-// The measuring process: see measure.cpp.
-const std::string measure = MEASURE;
-
-[[noreturn]] void fail(const char* what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-// A program that has ended, or closed its input, gets no more: what it wrote and
-// its status tell the test what went wrong.
-void write_all(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && errno == EPIPE)
-            return;
-        if (written <= 0)
-            fail("write");
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-int null_device()
-{
-    static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return null;
-}
-
-void set_nonblocking(int fd)
-{
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-// Starts the program with the given descriptors as its standard input and
-// output. It dies with the test; and where its output is a file, the kernel
-// ends it with SIGXFSZ as the output passes the cap.
-pid_t start(const std::vector<std::string>& command, int input, int output, int errors, const Run_options& options)
-{
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        fail("fork");
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::dup2(input, STDIN_FILENO);
-        ::dup2(output, STDOUT_FILENO);
-        ::dup2(errors, STDERR_FILENO);
-        if (options.nonblocking_input)
-            set_nonblocking(STDIN_FILENO);
-        if (options.nonblocking_output)
-            set_nonblocking(STDOUT_FILENO);
-        for (const std::string& setting : options.environment)
-            ::putenv(const_cast<char*>(setting.c_str()));
-        if (options.address_space_limit > 0) {
-            const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
-                               static_cast<rlim_t>(options.address_space_limit)};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        const rlimit file_size{options.output_cap + 1, options.output_cap + 1};
-        ::setrlimit(RLIMIT_FSIZE, &file_size);
-        ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// Waits for the child until the deadline; kills it then. -1 if it had to be killed.
-int reap(pid_t pid, Clock::time_point deadline)
-{
-    // Once reaped there is no child: waitpid and kill would take -1 for every process.
-    if (pid <= 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// How much of the end of its output the message about a killed program quotes.
-constexpr std::size_t quoted_output = 100;
-
-// Fails the test for a program that had to be killed. Its output is not kept:
-// a comparison with all of it would print it all.
 void report_killed(const std::string& program, const std::string& why, std::string_view output)
 {
     const std::string_view end = output.substr(output.size() - std::min(output.size(), quoted_output));
@@ -132,97 +20,14 @@ std::string cap_passed(std::size_t cap)
     return "its output passed the cap of " + std::to_string(cap) + " bytes";
 }
 
-}  // namespace
-
-Run_result run_program(const std::string& program, std::string_view input, const Run_options& options)
+std::string time_limit_passed(std::chrono::seconds limit)
 {
-    // A child forked from this test starts with the test's memory counted as
-    // its own; one forked from the small measuring process doesn't.
-    std::vector<std::string> command;
-    if (options.measure_memory)
-        command.push_back(measure);
-    command.insert(command.end(), options.prefix.begin(), options.prefix.end());
-    command.push_back(program);
-
-    const Memory_file input_file(input);
-    const Memory_file output_file;
-    const Memory_file error_file;
-    const int output_fd = options.output_path.empty() ? output_file.fd()
-                                                      : ::open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (output_fd < 0)
-        fail("open");
-    const pid_t pid = start(command, input_file.fd(), output_fd, error_file.fd(), options);
-
-    Run_result result;
-    result.status = reap(pid, Clock::now() + options.time_limit);
-    result.hung = result.status == -1;
-    const bool captured = options.output_path.empty();
-    if (!captured)
-        ::close(output_fd);
-    const std::size_t size = output_file.size();
-    result.output_cap_exceeded = captured && size > options.output_cap;
-    if (result.output_cap_exceeded || result.hung) {
-        const std::string why = result.output_cap_exceeded ? cap_passed(options.output_cap)
-                                                           : "it was still running at its time limit of " +
-                                                                 std::to_string(options.time_limit.count()) + " s";
-        report_killed(program, why, output_file.contents(size - std::min<std::size_t>(size, quoted_output)));
-    } else if (captured) {
-        result.output = output_file.contents();
-    }
-    result.errors = error_file.contents();
-    if (options.measure_memory && !result.hung) {
-        // The last line that the measuring process writes is "<seconds> <peak KiB>\n".
-        std::string& errors = result.errors;
-        const std::size_t before_last_line = errors.size() < 2 ? std::string::npos : errors.rfind('\n', errors.size() - 2);
-        const std::size_t last_line = before_last_line == std::string::npos ? 0 : before_last_line + 1;
-        std::sscanf(errors.c_str() + last_line, "%*f %ld", &result.peak_memory_kib);
-        errors.erase(last_line);
-    }
-    return result;
+    return "it was still running at its time limit of " + std::to_string(limit.count()) + " s";
 }
 
-Dialogue::Dialogue(const std::string& program, const Run_options& options)
-{
-    int to[2];
-    if (::pipe2(to, O_CLOEXEC) != 0)
-        fail("pipe");
-    // A write to a program that has ended fails instead of ending the test.
-    ::signal(SIGPIPE, SIG_IGN);
-    start_reading(program, to[0], options);
-    ::close(to[0]);
-    to_program_ = to[1];
-}
+}  // namespace harness
 
-Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
-{
-    const Memory_file input(whole_input);
-    start_reading(program, input.fd(), options);
-}
-
-Dialogue::Dialogue(const std::string& program, int input, const Run_options& options)
-{
-    start_reading(program, input, options);
-}
-
-void Dialogue::start_reading(const std::string& program, int input, const Run_options& options)
-{
-    int from[2];
-    if (::pipe2(from, O_CLOEXEC) != 0)
-        fail("pipe");
-    pid_ = start({program}, input, from[1], null_device(), options);
-    ::close(from[1]);
-    from_program_ = from[0];
-    program_ = program;
-    output_cap_ = options.output_cap;
-}
-
-Dialogue::~Dialogue()
-{
-    close_input();
-    close_output();
-    if (pid_ > 0)
-        reap(pid_, Clock::now());
-}
+using harness::Clock;
 
 bool Dialogue::wait_for(std::string_view text, std::chrono::milliseconds limit)
 {
@@ -241,48 +46,6 @@ const std::string& Dialogue::read_to_end(std::chrono::milliseconds limit)
     return output_;
 }
 
-// Appends what the program writes next; false at the end of its output or the deadline.
-bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd ready{from_program_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-        return false;
-    char chunk[4096];
-    const ssize_t got = ::read(from_program_, chunk, sizeof chunk);
-    if (got <= 0)
-        return false;
-    output_.append(chunk, static_cast<std::size_t>(got));
-    if (output_.size() > output_cap_) {
-        if (pid_ > 0)
-            ::kill(pid_, SIGKILL);
-        close_output();
-        report_killed(program_, cap_passed(output_cap_), output_);
-        output_.clear();
-        return false;
-    }
-    return true;
-}
-
-void Dialogue::send(std::string_view text)
-{
-    write_all(to_program_, text);
-}
-
-void Dialogue::close_input()
-{
-    if (to_program_ >= 0)
-        ::close(to_program_);
-    to_program_ = -1;
-}
-
-void Dialogue::close_output()
-{
-    if (from_program_ >= 0)
-        ::close(from_program_);
-    from_program_ = -1;
-}
-
 bool Dialogue::wait_for_bytes(std::size_t count, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
@@ -290,30 +53,6 @@ bool Dialogue::wait_for_bytes(std::size_t count, std::chrono::milliseconds limit
         if (!read_more(deadline))
             return false;
     return true;
-}
-
-bool Dialogue::wait_until_reading(std::chrono::milliseconds limit)
-{
-    // The first two fields are the number of the system call the program is
-    // blocked in and its first argument, or the file says "running".
-    const std::string blocked_in = "/proc/" + std::to_string(pid_) + "/syscall";
-    const auto deadline = Clock::now() + limit;
-    do {
-        std::ifstream file(blocked_in);
-        long call = -1;
-        std::string descriptor;
-        if (file >> call >> descriptor && call == SYS_read && descriptor == "0x0")
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (Clock::now() < deadline);
-    return false;
-}
-
-int Dialogue::wait_for_exit(std::chrono::milliseconds limit)
-{
-    const int status = reap(pid_, Clock::now() + limit);
-    pid_ = -1;
-    return status;
 }
 
 Run_options memory_limit_options(long mebibytes)
@@ -349,7 +88,7 @@ std::string own_errors(const Run_result& result)
 
 bool valgrind_usable()
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
     return false;
 #else
     return !std::string_view(VALGRIND).ends_with("NOTFOUND");

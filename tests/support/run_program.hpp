@@ -6,15 +6,29 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+// The harness has one implementation per platform (run_program_posix.cpp,
+// run_program_windows.cpp). On Windows, under wine, a program's memory can't
+// be bounded (wine ignores the limits of job objects), and there are no
+// signals, no non-blocking descriptors and no measuring helper: the options
+// that ask for them fail the test there, and a run is bounded by its time
+// limit and the size of its input.
+
+// Whether the programs are Windows programs, which some tests can't run.
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
 
 // Every run's memory is bounded, so that a faulty program fails its test
 // instead of filling the machine. The sanitizers reserve far more address
-// space than any bound, so their build has none.
-#ifdef __SANITIZE_ADDRESS__
+// space than any bound, so their build has none, nor has Windows (above).
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 constexpr long default_address_space_limit = 0;
 #else
 constexpr long default_address_space_limit = 1L << 30;
@@ -39,7 +53,9 @@ struct Run_options {
 struct Run_result {
     std::string output;  // empty when the program had to be killed
     std::string errors;  // standard error, the measuring helper's line taken off
-    int status = -1;     // the exit status, or 128 + the signal that ended the program
+    // The exit status, or 128 + the signal that ended the program. On Windows
+    // a program that the harness kills ends with killed_status.
+    int status = -1;
     bool hung = false;   // killed at its time limit
     bool output_cap_exceeded = false;  // killed when its output passed the cap
     long peak_memory_kib = 0;          // when measured
@@ -56,7 +72,8 @@ public:
     explicit Dialogue(const std::string& program, const Run_options& options = {});
     // The same, with the whole of standard input given at once.
     Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options);
-    // The same, with standard input from `input`, which stays the caller's.
+    // The same, with standard input from the descriptor `input` (of the C
+    // runtime, on Windows), which stays the caller's.
     Dialogue(const std::string& program, int input, const Run_options& options = {});
     ~Dialogue();
     Dialogue(const Dialogue&) = delete;
@@ -71,7 +88,8 @@ public:
     void close_output();
     // Waits until at least `count` bytes have arrived.
     bool wait_for_bytes(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
-    // Waits until the program is blocked in a read of its standard input.
+    // Waits until the program is blocked in a read of its standard input
+    // (Linux only: it looks in /proc).
     bool wait_until_reading(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -83,10 +101,11 @@ private:
     void start_reading(const std::string& program, int input, const Run_options& options);
     bool read_more(std::chrono::steady_clock::time_point deadline);
 
+    // The process id and descriptors on POSIX, the handles on Windows; -1 for none.
     std::string program_;
-    pid_t pid_ = -1;
-    int to_program_ = -1;
-    int from_program_ = -1;
+    std::intptr_t process_ = -1;
+    std::intptr_t to_program_ = -1;
+    std::intptr_t from_program_ = -1;
     std::size_t output_cap_ = 0;
     std::string output_;
 };
@@ -110,3 +129,8 @@ bool valgrind_usable();
 // run end with valgrind_error_status.
 Run_options valgrind_options();
 constexpr int valgrind_error_status = 99;
+
+// The status of a program that the harness killed on Windows, where no signal
+// ends a program: what POSIX reports for SIGKILL.
+constexpr int killed_status = 128 + 9;
+

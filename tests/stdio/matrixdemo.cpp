@@ -1,5 +1,6 @@
 // The matrix dialogue written the plain way, with scanf and printf for every
-// element: the yardstick that the benchmark measures matrixdemo against.
+// element: the rendition that the tests hold matrixdemo to, session by session,
+// and the yardstick that the benchmark measures it against.
 #include <cstdio>
 #include <cstdlib>
 

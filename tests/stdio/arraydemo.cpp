@@ -1,5 +1,6 @@
 // The array dialogue written the plain way, with scanf and printf for every
-// element: the yardstick that the benchmark measures arraydemo against.
+// element: the rendition that the tests hold arraydemo to, session by session,
+// and the yardstick that the benchmark measures it against.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>

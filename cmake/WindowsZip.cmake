@@ -1,0 +1,11 @@
+# For Windows users, what the Debian package is for Debian's: a zip that
+# unpacks into one folder holding both programs, the README and the licence.
+# The programs need no DLL beside them (cmake/Platform.cmake).
+install(TARGETS matrixdemo arraydemo RUNTIME DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME heapdemos)
+set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,396 @@
+// Each program against its plain scanf/printf rendition (tests/stdio), built
+// by the same toolchain: on a table of sessions and on seeded random ones, the
+// two must write the same bytes, line ends included, and end with the same
+// status. The addresses that arraydemo lists differ from run to run: each
+// output must list them in the platform's own "%p" form, sizeof(int) apart,
+// and they are masked before the outputs are compared.
+//
+// The sessions hold only input that scanf reads as the programs read it:
+// numbers in the forms both take, whitespace of every kind, input that ends
+// early, and a Ctrl-Z byte (the end of the input in Windows' text mode, an
+// unreadable byte elsewhere) anywhere after matrixdemo's dimensions and
+// anywhere in arraydemo's input. On other text the plain rendition is no
+// yardstick: it asks for the dimensions forever, since scanf leaves the text
+// where it was, and it reads "1e" or a number beyond int otherwise than the
+// programs do.
+//
+// The environment can point the test at other builds, as the cross checks do:
+// RENDITION_BIN_DIR is a folder that holds all four programs, RENDITION_PREFIX
+// the command, in words split at spaces, that runs them (qemu-user);
+// RENDITION_SESSIONS is how many random sessions each program meets, and
+// RENDITION_SEED the seed of the first.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "case_table.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+struct Programs {
+    std::string program;
+    std::string rendition;
+};
+
+Programs programs_named(const std::string& name, const char* program, const char* rendition)
+{
+    const std::string folder = environment("RENDITION_BIN_DIR");
+    if (folder.empty())
+        return {program, rendition};
+    return {folder + "/" + name + EXECUTABLE_SUFFIX, folder + "/stdio_" + name + EXECUTABLE_SUFFIX};
+}
+
+const Programs matrixdemo = programs_named("matrixdemo", MATRIXDEMO, STDIO_MATRIXDEMO);
+const Programs arraydemo = programs_named("arraydemo", ARRAYDEMO, STDIO_ARRAYDEMO);
+
+Run_options run_options()
+{
+    Run_options options;
+    std::istringstream words(environment("RENDITION_PREFIX"));
+    for (std::string word; words >> word;)
+        options.prefix.push_back(word);
+    // A run takes a few milliseconds, some tens under emulation.
+    options.time_limit = std::chrono::seconds(30);
+    return options;
+}
+
+// What the test's own printf writes for "%p". A cross check runs the test on
+// the build machine, whose C library writes pointers as the target's does; the
+// rendition's output, held to the same form, would show it if it didn't.
+std::string percent_p(std::uintmax_t address)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%p", reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
+    return text;
+}
+
+// Checks the address listings of one output and returns the output with each
+// address replaced by "ADDRESS". `who` names the run in the messages.
+std::string checked_and_masked(std::string_view output, const char* who)
+{
+    constexpr std::string_view hex_heading = "Adresy prvku pole v sestnactkove soust.";
+    constexpr std::string_view decimal_heading = "Adresy prvku pole v desitkove soust.";
+    constexpr std::string_view label = "Adresa prvku[";
+    constexpr std::string_view after_position = "]: ";
+
+    std::string masked;
+    std::vector<std::string> hex;
+    std::vector<std::uintmax_t> decimal;
+    bool in_decimal = false;
+    while (!output.empty()) {
+        const std::size_t end = std::min(output.find('\n'), output.size() - 1) + 1;
+        const std::string_view whole = output.substr(0, end);
+        output.remove_prefix(end);
+        // The line end stays as it is: "\n", or "\r\n" where the C library writes that.
+        std::string_view text = whole;
+        if (text.ends_with('\n'))
+            text.remove_suffix(1);
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        const std::string_view line_end = whole.substr(text.size());
+
+        const std::size_t address_at = text.find(after_position);
+        if (text == hex_heading || text == decimal_heading) {
+            in_decimal = text == decimal_heading;
+        } else if (text.starts_with(label) && address_at != std::string_view::npos) {
+            const std::string_view address = text.substr(address_at + after_position.size());
+            if (in_decimal) {
+                std::uintmax_t value = 0;
+                const auto [stop, error] = std::from_chars(address.data(), address.data() + address.size(), value);
+                EXPECT_TRUE(error == std::errc{} && stop == address.data() + address.size())
+                    << who << " wrote a decimal address that is no number: " << text;
+                decimal.push_back(value);
+            } else {
+                hex.emplace_back(address);
+            }
+            masked.append(text.substr(0, address_at + after_position.size())).append("ADDRESS").append(line_end);
+            continue;
+        }
+        masked.append(whole);
+    }
+
+    EXPECT_EQ(hex.size(), decimal.size()) << who << ": the two address listings differ in length";
+    for (std::size_t i = 0; i < std::min(hex.size(), decimal.size()) && !testing::Test::HasFailure(); ++i) {
+        EXPECT_EQ(hex[i], percent_p(decimal[i]))
+            << who << ", element " << i + 1 << ": the hexadecimal address is not \"%p\" of the decimal one";
+        if (i > 0) {
+            EXPECT_EQ(decimal[i] - decimal[i - 1], sizeof(int))
+                << who << ", element " << i + 1 << ": not sizeof(int) past the element before";
+        }
+    }
+    return masked;
+}
+
+// Quotes both outputs from a little before the first byte where they part:
+// the whole of a 200-element listing would bury it.
+void expect_same_output(const std::string& program, const std::string& rendition)
+{
+    if (program == rendition)
+        return;
+    const auto parted = std::mismatch(program.begin(), program.end(), rendition.begin(), rendition.end());
+    const auto at = static_cast<std::size_t>(parted.first - program.begin());
+    const std::size_t from = at - std::min<std::size_t>(at, 60);
+    ADD_FAILURE() << "the outputs (addresses masked) part at byte " << at << " of " << program.size() << " and "
+                  << rendition.size() << "; from byte " << from << " the program wrote\n  "
+                  << testing::PrintToString(program.substr(from, 160)) << "\nand the rendition\n  "
+                  << testing::PrintToString(rendition.substr(from, 160));
+}
+
+void expect_as_rendition(const Programs& programs, const std::string& input)
+{
+    const Run_options options = run_options();
+    const Run_result ours = run_program(programs.program, input, options);
+    const Run_result plain = run_program(programs.rendition, input, options);
+    ASSERT_FALSE(ours.hung || plain.hung);
+    EXPECT_EQ(ours.errors, "") << "the program wrote to standard error";
+    EXPECT_EQ(plain.errors, "") << "the rendition wrote to standard error";
+    EXPECT_EQ(ours.status, plain.status) << "the exit status of the program, then of the rendition";
+    expect_same_output(checked_and_masked(ours.output, "the program"),
+                       checked_and_masked(plain.output, "the rendition"));
+}
+
+struct Session {
+    const char* name;
+    const Programs* programs;
+    std::string input;
+};
+
+using support::PrintTo;
+
+class AgainstRendition : public testing::TestWithParam<Session> {};
+
+TEST_P(AgainstRendition, SameOutputAndStatus)
+{
+    expect_as_rendition(*GetParam().programs, GetParam().input);
+}
+
+// Each row stands for one thing a random session meets only now and then.
+INSTANTIATE_TEST_SUITE_P(
+    Matrixdemo, AgainstRendition,
+    testing::Values(
+        Session{"CrlfLineEnds", &matrixdemo, "2 2\r\n1.5\r\n-2\r\n3e2 .25\r\n"},
+        Session{"PairsRefusedThenOneAccepted", &matrixdemo, "0 3\n-2 4\r\n+0003 -0\n1 2\n7 8\n"},
+        Session{"InputEndsAfterARefusedPair", &matrixdemo, "0 3\n"},
+        Session{"InputEndsBetweenTheDimensions", &matrixdemo, "0 3\n2"},
+        Session{"NoInput", &matrixdemo, ""},
+        Session{"ElementsOnTheDimensionLine", &matrixdemo, "2 2 1 2 3 4"},
+        Session{"BeyondAndBelowTheRange", &matrixdemo,
+                "2 4\n1e400 -1e400 1e-400 -1e-400\n4.9e-324 2.2250738585072014e-308 1.7976931348623157e308 "
+                "-2.5e-320\n"},
+        Session{"RoundingMidpointsOfTwoDigits", &matrixdemo, "2 4\n0.125 12.5 99.5 -0.0625\n1.25 125 9.95 0.995\n"},
+        Session{"CtrlZAmongTheElements", &matrixdemo, "2 2\n1\x1a 2 3\n"},
+        Session{"CtrlZRightAfterTheDimensions", &matrixdemo, "1 2\x1a\r\n5 6\r\n"},
+        Session{"CtrlZInsideALineEnd", &matrixdemo, "1 3\r\n7\r\x1a\n8 9\n"},
+        Session{"InputEndsAmongTheElements", &matrixdemo, "3 3\n1 2 3 4\n"}),
+    support::by_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Arraydemo, AgainstRendition,
+    testing::Values(Session{"CrlfLineEnds", &arraydemo, "3\r\n1\r\n-5\r\n7\r\n"},
+                    Session{"CountOfZero", &arraydemo, "0\n5\n"},
+                    Session{"NegativeCount", &arraydemo, "-3\n1 2 3\n"},
+                    Session{"UnreadableCount", &arraydemo, "x\n"},
+                    Session{"NoInput", &arraydemo, ""},
+                    Session{"CtrlZForTheCount", &arraydemo, "\x1a" "3\n1 2 3\n"},
+                    Session{"CtrlZRightAfterTheCount", &arraydemo, "3\x1a 1 2 3\n"},
+                    Session{"CtrlZAmongTheElements", &arraydemo, "4\r\n1 2\x1a 3 4\r\n"},
+                    Session{"ExtremesSignsAndZeros", &arraydemo, "5\t-2147483648 +2147483647 -0 0007 +0\f\n"},
+                    Session{"InputEndsAmongTheElements", &arraydemo, "5\n1 2\n"}),
+    support::by_name);
+
+// Random sessions.
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : engine_(seed) {}
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(engine_() % bound); }
+    bool one_in(std::size_t chances) { return below(chances) == 0; }
+    const std::string& pick(const std::vector<std::string>& from) { return from[below(from.size())]; }
+    long long any_int() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(engine_())); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// Whitespace of every kind that the reads skip.
+const std::vector<std::string> gaps = {" ", " ", " ", "  ", "\n", "\n", "\r\n", "\r\n", " \r\n",
+                                       "\r\n\r\n", "\t", "\n\t ", "\v", "\f", "\r"};
+
+// An int as people type one: with a sign or without, now and then with zeros before it.
+std::string integer_text(Random& random, long long value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (random.one_in(6))
+        digits.insert(0, 1 + random.below(3), '0');
+    return (value < 0 || (value == 0 && random.one_in(4)) ? "-" : random.one_in(5) ? "+" : "") + digits;
+}
+
+std::string int_element(Random& random)
+{
+    static const std::vector<long long> extremes = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, 0, -1, 99999999,
+                                                    100000000, -100000000};
+    switch (random.below(3)) {
+    case 0:
+        return integer_text(random, static_cast<long long>(random.below(201)) - 100);
+    case 1:
+        return integer_text(random, random.any_int());
+    default:
+        return integer_text(random, extremes[random.below(extremes.size())]);
+    }
+}
+
+// A decimal of random digits: a point anywhere in them or none, an exponent
+// or none; long mantissas and exponents that leave the range of double now
+// and then.
+std::string decimal_text(Random& random)
+{
+    std::string digits;
+    for (std::size_t count = 1 + random.below(random.one_in(8) ? 40 : 8); count > 0; --count)
+        digits += static_cast<char>('0' + random.below(10));
+    if (!random.one_in(4))
+        digits.insert(random.below(digits.size() + 1), 1, '.');
+    if (random.one_in(3)) {
+        digits += random.one_in(2) ? "e" : "E";
+        digits += random.one_in(2) ? "-" : random.one_in(3) ? "+" : "";
+        digits += std::to_string(random.below(random.one_in(10) ? 400 : 320));
+    }
+    return (random.one_in(3) ? "-" : random.one_in(8) ? "+" : "") + digits;
+}
+
+std::string double_element(Random& random)
+{
+    static const std::vector<std::string> chosen = {
+        // beyond the range of double and below it; subnormals; the ends of the normal range
+        "1e400", "-1e400", "1e-400", "-1e-400", "2e308", "1e99999", "4.9e-324", "5e-324", "-2.5e-320", "1e-310",
+        "2.2250738585072014e-308", "1.7976931348623157e308",
+        // on a midpoint of %.2g's rounding, or beside one
+        "0.125", "1.25", "12.5", "-125", "0.0625", "99.5", "9.95", "0.995", "-0.45",
+        // zeros and the shortest forms
+        "-0", "0.0", "+0.", "-.0e5", ".5", "5.", "3.14159265358979323846264338327950288",
+        // the forms of strtod beyond decimals, which scanf takes too
+        "inf", "-Infinity", "nan", "-nan", "0x1.8p3", "-0X.8P-2", "0x10",
+    };
+    switch (random.below(5)) {
+    case 0:
+        return random.pick(chosen);
+    case 1:
+        return int_element(random);
+    default:
+        return decimal_text(random);
+    }
+}
+
+// Elements typed a few to a line or all on one; now and then the input ends
+// before the last, and now and then a Ctrl-Z byte stands somewhere in the
+// whitespace after the dimensions or the count.
+void add_elements(Random& random, std::string& input, std::size_t count, std::string (*element)(Random&))
+{
+    const std::size_t given = random.one_in(5) ? random.below(count + 1) : count;
+    const std::size_t ctrl_z_before = random.one_in(6) ? random.below(given + 1) : SIZE_MAX;
+    const auto add_gap = [&](std::string gap, std::size_t i) {
+        if (i == ctrl_z_before)
+            gap.insert(random.below(gap.size() + 1), 1, '\x1a');
+        input += gap;
+    };
+    for (std::size_t i = 0; i < given; ++i) {
+        add_gap(random.pick(gaps), i);
+        input += element(random);
+    }
+    static const std::vector<std::string> last_gaps = {"", "\n", "\r\n", " "};
+    add_gap(random.pick(last_gaps), given);
+}
+
+std::string matrixdemo_session(Random& random)
+{
+    static const std::vector<std::pair<long long, long long>> refused = {{0, 3}, {-2, 4}, {3, 0}, {0, 0},
+                                                                         {-1, -7}, {INT_MIN, 1}};
+    std::string input = random.one_in(4) ? random.pick(gaps) : "";
+    for (std::size_t pairs = random.below(3); pairs > 0; --pairs) {
+        const auto [r, s] = refused[random.below(refused.size())];
+        input += integer_text(random, r) + random.pick(gaps) + integer_text(random, s) + random.pick(gaps);
+    }
+    // The input may end in the dimension dialogue: after a whole attempt, or
+    // between its two dimensions.
+    if (random.one_in(12))
+        return input;
+    const std::size_t rows = 1 + random.below(random.one_in(4) ? 20 : 5);
+    const std::size_t columns = 1 + random.below(random.one_in(3) ? 200 / rows : std::min<std::size_t>(5, 200 / rows));
+    input += integer_text(random, static_cast<long long>(rows)) + random.pick(gaps);
+    if (random.one_in(12))
+        return input;
+    input += integer_text(random, static_cast<long long>(columns));
+    add_elements(random, input, rows * columns, double_element);
+    return input;
+}
+
+std::string arraydemo_session(Random& random)
+{
+    static const std::vector<std::string> refused = {"0", "-3", "+0", "-0", "000", "-2147483648", "x", "-",
+                                                     "\x1a" "2"};
+    std::string input = random.one_in(4) ? random.pick(gaps) : "";
+    // The input may end before the count, or give one that is refused.
+    if (random.one_in(20))
+        return input;
+    if (random.one_in(10)) {
+        input += random.pick(refused);
+        add_elements(random, input, random.below(4), int_element);
+        return input;
+    }
+    const std::size_t count = 1 + random.below(random.one_in(4) ? 200 : 12);
+    input += integer_text(random, static_cast<long long>(count));
+    add_elements(random, input, count, int_element);
+    return input;
+}
+
+std::uint64_t number_from_environment(const char* name, std::uint64_t otherwise)
+{
+    const std::string text = environment(name);
+    return text.empty() ? otherwise : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+struct Generator {
+    const char* name;
+    const Programs* programs;
+    std::string (*session)(Random&);
+};
+
+class RandomSessions : public testing::TestWithParam<Generator> {};
+
+TEST_P(RandomSessions, SameOutputAndStatusAsTheRendition)
+{
+    const Generator& generator = GetParam();
+    const std::uint64_t first = number_from_environment("RENDITION_SEED", 20261222);
+    const std::uint64_t sessions = number_from_environment("RENDITION_SESSIONS", 100);
+    for (std::uint64_t k = 0; k < sessions; ++k) {
+        Random random(first + k);
+        const std::string input = generator.session(random);
+        SCOPED_TRACE(testing::Message() << "RENDITION_SEED=" << first + k << " RENDITION_SESSIONS=1 reproduces it; input "
+                                        << testing::PrintToString(input));
+        expect_as_rendition(*generator.programs, input);
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, RandomSessions,
+                         testing::Values(Generator{"matrixdemo", &matrixdemo, matrixdemo_session},
+                                         Generator{"arraydemo", &arraydemo, arraydemo_session}),
+                         support::by_name);
+
+}  // namespace
