@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
+#include "c_library.hpp"
 #include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
@@ -42,11 +44,16 @@ TEST_P(NonblockingInput, WaitsForTheWriterAndReadsEverything)
     options.nonblocking_input = true;
     Dialogue dialogue(*c.program, options);
     dialogue.send(c.before_pause);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    constexpr std::chrono::milliseconds pause(500);
+    std::this_thread::sleep_for(pause);
     dialogue.send(c.after_pause);
     dialogue.close_input();
     const std::string output = dialogue.read_to_end();
-    expect_as_reference(c.reference(c.before_pause + c.after_pause), output, dialogue.wait_for_exit());
+    const int status = dialogue.wait_for_exit();
+    expect_as_reference(c.reference(c.before_pause + c.after_pause), output, status);
+    // It waits without spinning: a program that asked again and again while
+    // the writer paused would have taken about the whole pause.
+    EXPECT_LT(dialogue.processor_time(), pause / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,8 +182,45 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Zadej prvek na pozici [1]: "}),
     support::by_name);
 
-// read(2) on a directory fails with EISDIR.
-TEST(UnreadableInput, ADirectoryEndsTheRunWithStatusOne)
+// A socket whose peer closes with data of its own still unread resets the
+// connection: once the program has read `answers`, its next read(2) fails
+// with ECONNRESET. The end of the input there would end a complete run with
+// status 0; a read error ends it with 1, the dialogue having gone on as at
+// the end of the input.
+struct Reset_case {
+    const char* name;
+    const std::string* program;
+    Reference reference;
+    std::string answers;
+};
+
+class UnreadableInput : public testing::TestWithParam<Reset_case> {};
+
+TEST_P(UnreadableInput, AReadErrorEndsTheRunWithStatusOne)
+{
+    const Reset_case& c = GetParam();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    ASSERT_EQ(::write(ends[1], c.answers.data(), c.answers.size()), static_cast<ssize_t>(c.answers.size()));
+    ASSERT_EQ(::write(ends[0], "x", 1), 1);
+    ::close(ends[1]);
+    Dialogue dialogue(*c.program, ends[0]);
+    ::close(ends[0]);
+    const std::string output = dialogue.read_to_end();
+    Expected expected = c.reference(c.answers);
+    ASSERT_EQ(expected.status, 0) << "the end of the input alone would not end this run with 1";
+    expected.status = EXIT_FAILURE;
+    expect_as_reference(expected, output, dialogue.wait_for_exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionReset, UnreadableInput,
+    testing::Values(Reset_case{"matrixdemo_among_the_elements", &matrixdemo, matrixdemo_reference, "1 2\n5 "},
+                    Reset_case{"arraydemo_among_the_elements", &arraydemo, arraydemo_reference, "2\n5 "}),
+    support::by_name);
+
+// read(2) on a directory fails with EISDIR, at the first read.
+TEST(UnreadableInput, ADirectoryEndsTheRunAsItsEndWould)
 {
     const std::pair<std::string, Reference> programs[] = {{matrixdemo, matrixdemo_reference},
                                                           {arraydemo, arraydemo_reference}};
@@ -187,9 +231,67 @@ TEST(UnreadableInput, ADirectoryEndsTheRunWithStatusOne)
         Dialogue dialogue(program, directory);
         ::close(directory);
         const std::string output = dialogue.read_to_end();
-        Expected expected = reference("");
-        expected.status = EXIT_FAILURE;
-        expect_as_reference(expected, output, dialogue.wait_for_exit());
+        expect_as_reference(reference(""), output, dialogue.wait_for_exit());
+    }
+}
+
+// Programs run one after another on one file, as `{ first; second; } < file`
+// runs them: each leaves the file just after what its dialogue used, as the
+// C library does at exit, and the next one reads on from there.
+struct Shared_file_case {
+    const char* name;
+    const std::string* first;
+    std::string first_part;
+    const std::string* second;
+    Reference second_reference;
+    std::string second_part;
+};
+
+class SharedInputFile : public testing::TestWithParam<Shared_file_case> {};
+
+TEST_P(SharedInputFile, EachProgramGetsItsPart)
+{
+    const Shared_file_case& c = GetParam();
+    Memory_file file(c.first_part + c.second_part);
+    {
+        Dialogue first(*c.first, file.fd());
+        first.read_to_end();
+        ASSERT_NE(first.wait_for_exit(), -1);
+    }
+    EXPECT_EQ(file.position(), c.first_part.size());
+    Dialogue second(*c.second, file.fd());
+    const std::string output = second.read_to_end();
+    expect_as_reference(c.second_reference(c.second_part), output, second.wait_for_exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnEveryWayOut, SharedInputFile,
+    testing::Values(
+        Shared_file_case{"matrixdemo_complete", &matrixdemo, "2 2 1 2 3 4", &arraydemo, arraydemo_reference,
+                         "\n3 7 8 9\n"},
+        Shared_file_case{"arraydemo_complete", &arraydemo, "1\n-5", &matrixdemo, matrixdemo_reference, "\n1 1 7\n"},
+        Shared_file_case{"arraydemo_count_not_positive", &arraydemo, "0", &matrixdemo, matrixdemo_reference,
+                         "\n1 1 7\n"},
+        // A failed read has used the whitespace before the text it couldn't read.
+        Shared_file_case{"arraydemo_count_unreadable", &arraydemo, " \n", &matrixdemo, matrixdemo_reference,
+                         "x\n1 1 7\n"},
+        Shared_file_case{"matrixdemo_element_unreadable", &matrixdemo, "1 2\n5 ", &arraydemo, arraydemo_reference,
+                         "x 2 3\n"},
+        Shared_file_case{"matrixdemo_at_the_end_of_the_input", &matrixdemo, "0 3\n ", &arraydemo,
+                         arraydemo_reference, ""}),
+    support::by_name);
+
+// A run whose output fails at its first write, before it read anything,
+// leaves the whole input to the next reader.
+TEST(SharedInputFile, ARunThatCantWriteLeavesWhatItDidntUse)
+{
+    for (const std::string* program : {&matrixdemo, &arraydemo}) {
+        SCOPED_TRACE(*program);
+        Run_options options;
+        options.output_path = "/dev/full";
+        const Run_result result = run_program(*program, "2 2 1 2 3 4\n", options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.input_left_at, 0U);
     }
 }
 

@@ -86,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         Token{std::string(100000, '9'), 0, 100000},
         // Halfway between 1 and the next double, in decimal and in hexadecimal,
         // with a non-zero digit far past the digits a read keeps, or none:
-        // the one rounds up, the other to even.
-        Token{midpoint_after_one + std::string(1000, '0') + "1", 1, midpoint_after_one.size() + 1001},
+        // the one rounds up, the other to even. A zero after that digit
+        // takes nothing from it.
+        Token{midpoint_after_one + std::string(1000, '0') + "10", 1, midpoint_after_one.size() + 1002},
         Token{midpoint_after_one + std::string(1000, '0'), 1, midpoint_after_one.size() + 1000},
-        Token{hex_midpoint_after_one + std::string(1000, '0') + "1p0", 1, hex_midpoint_after_one.size() + 1003},
+        Token{hex_midpoint_after_one + std::string(1000, '0') + "10p0", 1, hex_midpoint_after_one.size() + 1004},
         Token{hex_midpoint_after_one + std::string(1000, '0') + "p0", 1, hex_midpoint_after_one.size() + 1002}));
 
 TEST(Input, EndOfInputIsNotANumber)

@@ -17,14 +17,25 @@ namespace {
 const std::string matrixdemo = MATRIXDEMO;
 const std::string arraydemo = ARRAYDEMO;
 
+// The run wrote what the reference expects, and left its input, a file, just
+// after what the dialogue used, for whatever reads the file next. (Windows'
+// C library leaves it where its own reading got to, and so do the programs.)
+void expect_run_as_reference(const Expected& expected, const Run_result& result)
+{
+    expect_as_reference(expected, result.output, result.status);
+    if (!on_windows) {
+        EXPECT_EQ(result.input_left_at, expected.input_used) << "where the input was left";
+    }
+    EXPECT_EQ(result.errors, "");
+}
+
 void expect_like_reference(const std::string& program, Reference reference, const std::string& input)
 {
     Run_options options;
     options.time_limit = std::chrono::seconds(20);
     const Run_result result = run_program(program, input, options);
     ASSERT_FALSE(result.hung);
-    expect_as_reference(reference(input), result.output, result.status);
-    EXPECT_EQ(result.errors, "");
+    expect_run_as_reference(reference(input), result);
 }
 
 struct Session {
@@ -171,8 +182,7 @@ TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
     options.time_limit = std::chrono::seconds(20);
     const Run_result result = run_program(*c.program, input, options);
     ASSERT_FALSE(result.hung);
-    expect_as_reference(c.reference(input), result.output, result.status);
-    EXPECT_EQ(result.errors, "");
+    expect_run_as_reference(c.reference(input), result);
 #ifndef __SANITIZE_ADDRESS__
     constexpr long small_run_kib = 8 * 1024;
     if (!on_windows) {
@@ -238,6 +248,27 @@ TEST(ClosedOutput, EndsPromptly)
             dialogue.close_output();
             EXPECT_EQ(dialogue.wait_for_exit(std::chrono::seconds(30)), ignore_sigpipe ? 1 : ended_by_sigpipe);
         }
+}
+
+// The reader goes away while the program waits for its last answer: the
+// table or the listings that the answer completes can't be written, and the
+// run ends with 1, SIGPIPE ignored (or, on Windows, absent).
+TEST(ClosedOutput, WhileTheProgramWaitsForTheLastAnswer)
+{
+    const std::pair<std::string, std::string> runs[] = {{matrixdemo, "Zadej prvek na pozici [1][2]: "},
+                                                        {arraydemo, "Zadej prvek na pozici [2]: "}};
+    for (const auto& [program, last_prompt] : runs) {
+        SCOPED_TRACE(program);
+        Run_options options;
+        options.ignore_sigpipe = true;
+        Dialogue dialogue(program, options);
+        dialogue.send(program == matrixdemo ? "1 2\n5\n" : "2\n5\n");
+        ASSERT_TRUE(dialogue.wait_for(last_prompt)) << dialogue.output();
+        dialogue.close_output();
+        dialogue.send("6\n");
+        dialogue.close_input();
+        EXPECT_EQ(dialogue.wait_for_exit(), 1);
+    }
 }
 
 }  // namespace

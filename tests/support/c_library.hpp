@@ -89,6 +89,9 @@ public:
     // written through fd().
     std::string contents(std::size_t from = 0) const;
     std::size_t size() const;
+    // Where the descriptor's offset stands: how far a reader through it, or a
+    // program given it, has got.
+    std::size_t position() const;
     // A stream of its own on the file, from the descriptor's place in it, in
     // text mode; the caller closes it.
     std::FILE* text_stream(const char* mode) const;

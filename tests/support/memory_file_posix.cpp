@@ -52,6 +52,14 @@ std::size_t Memory_file::size() const
     return static_cast<std::size_t>(status.st_size);
 }
 
+std::size_t Memory_file::position() const
+{
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0)
+        throw std::runtime_error(std::string("lseek: ") + std::strerror(errno));
+    return static_cast<std::size_t>(at);
+}
+
 std::FILE* Memory_file::text_stream(const char* mode) const
 {
     const int own = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);

@@ -80,6 +80,14 @@ std::size_t Memory_file::size() const
     return static_cast<std::size_t>(length);
 }
 
+std::size_t Memory_file::position() const
+{
+    const long long at = ::_telli64(fd_);
+    if (at < 0)
+        fail("_telli64");
+    return static_cast<std::size_t>(at);
+}
+
 std::FILE* Memory_file::text_stream(const char* mode) const
 {
     const int own = ::_dup(fd_);

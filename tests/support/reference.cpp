@@ -39,6 +39,8 @@ public:
     bool read(int& value) { return read(value, strtol_read); }
     bool read(double& value) { return read(value, strtod_read); }
 
+    std::size_t position() const { return position_; }
+
     void skip_line()
     {
         const std::size_t newline = text_.find('\n', position_);
@@ -86,6 +88,7 @@ Expected matrixdemo_dialogue(std::string_view text)
         // where it leaves an attempt without a number.
         if (!first && input.at_end()) {
             expected.status = 1;
+            expected.input_used = input.position();
             return expected;
         }
         input.skip_line();
@@ -101,6 +104,7 @@ Expected matrixdemo_dialogue(std::string_view text)
         if ((k + 1) % static_cast<std::size_t>(s) == 0)
             expected.output += "\n";
     }
+    expected.input_used = input.position();
     return expected;
 }
 
@@ -119,9 +123,9 @@ Expected arraydemo_reference(std::string_view text)
     int n = 0;
     input.read(n);
     if (n <= 0)
-        return {written_in_text_mode("Zadej pocet prvku\nChyba - konec"), 1};
+        return {written_in_text_mode("Zadej pocet prvku\nChyba - konec"), 1, 0, input.position()};
     const auto elements = read_elements<int>(input, static_cast<std::size_t>(n));
-    return {arraydemo_before_addresses(elements), 0, elements.size()};
+    return {arraydemo_before_addresses(elements), 0, elements.size(), input.position()};
 }
 
 std::string arraydemo_before_addresses(const std::vector<int>& elements)

@@ -13,6 +13,9 @@ struct Expected {
     std::string output;  // arraydemo: up to its address listings, which differ from run to run
     int status = 0;
     std::size_t addresses = 0;  // arraydemo: how many lines each address listing has
+    // How much of the input the dialogue used, as the C library's reads count
+    // it: where a file given as standard input is left for the next reader.
+    std::size_t input_used = 0;
 };
 
 Expected matrixdemo_reference(std::string_view input);

@@ -59,6 +59,9 @@ struct Run_result {
     bool hung = false;   // killed at its time limit
     bool output_cap_exceeded = false;  // killed when its output passed the cap
     long peak_memory_kib = 0;          // when measured
+    // Where the program left the offset of its standard input, a file: how
+    // much of it a command that reads the same file next would not get.
+    std::size_t input_left_at = 0;
 };
 
 // Runs `program` with `input` as its whole standard input.
@@ -93,6 +96,9 @@ public:
     bool wait_until_reading(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the end of the program and returns its status (-1 if it hung).
     int wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The processor time, user and system, that the program took, once it has
+    // ended in wait_for_exit.
+    std::chrono::microseconds processor_time() const { return processor_time_; }
     // Reads what the program writes until it closes its output.
     const std::string& read_to_end(std::chrono::milliseconds limit = std::chrono::seconds(10));
     const std::string& output() const { return output_; }
@@ -108,6 +114,7 @@ private:
     std::intptr_t from_program_ = -1;
     std::size_t output_cap_ = 0;
     std::string output_;
+    std::chrono::microseconds processor_time_{0};
 };
 
 // Options under which the program can't have more than `mebibytes` of memory.

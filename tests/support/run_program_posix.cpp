@@ -103,20 +103,26 @@ pid_t start(const std::vector<std::string>& command, int input, int output, int 
     return pid;
 }
 
-// Waits for the child until the deadline; kills it then. -1 if it had to be killed.
-int reap(pid_t pid, Clock::time_point deadline)
+// Waits for the child until the deadline; kills it then. -1 if it had to be
+// killed. Where asked, it adds the processor time the child took.
+int reap(pid_t pid, Clock::time_point deadline, std::chrono::microseconds* processor_time = nullptr)
 {
     // Once reaped there is no child: waitpid and kill would take -1 for every process.
     if (pid <= 0)
         return -1;
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (Clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            ::wait4(pid, &status, 0, &usage);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (processor_time != nullptr) {
+        for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+            *processor_time += std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -170,6 +176,7 @@ Run_result run_program(const std::string& program, std::string_view input, const
         result.output = output_file.contents();
     }
     result.errors = error_file.contents();
+    result.input_left_at = input_file.position();
     if (options.measure_memory && !result.hung) {
         // The last line that the measuring process writes is "<seconds> <peak KiB>\n".
         std::string& errors = result.errors;
@@ -285,7 +292,7 @@ bool Dialogue::wait_until_reading(std::chrono::milliseconds limit)
 
 int Dialogue::wait_for_exit(std::chrono::milliseconds limit)
 {
-    const int status = reap(process_id(process_), Clock::now() + limit);
+    const int status = reap(process_id(process_), Clock::now() + limit, &processor_time_);
     process_ = -1;
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -184,8 +185,9 @@ void terminate(HANDLE process)
 }
 
 // Waits for the program until the deadline, and kills it then: its status, or
-// -1 if it had to be killed. The handle is closed.
-int reap(HANDLE process, Clock::time_point deadline)
+// -1 if it had to be killed. The handle is closed. Where asked, it adds the
+// processor time the program took.
+int reap(HANDLE process, Clock::time_point deadline, std::chrono::microseconds* processor_time = nullptr)
 {
     if (process == nullptr)
         return -1;
@@ -196,6 +198,13 @@ int reap(HANDLE process, Clock::time_point deadline)
         status = exit_status(process);
     else
         terminate(process);
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (processor_time != nullptr && ::GetProcessTimes(process, &created, &ended, &kernel, &user)) {
+        // In units of 100 ns.
+        for (const FILETIME& time : {kernel, user})
+            *processor_time += std::chrono::microseconds(
+                ((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10);
+    }
     ::CloseHandle(process);
     return status;
 }
@@ -266,6 +275,7 @@ Run_result run_program(const std::string& program, std::string_view input, const
         result.output = output_file.contents();
     }
     result.errors = error_file.contents();
+    result.input_left_at = input_file.position();
     return result;
 }
 
@@ -395,7 +405,7 @@ bool Dialogue::wait_until_reading(std::chrono::milliseconds)
 
 int Dialogue::wait_for_exit(std::chrono::milliseconds limit)
 {
-    const int status = reap(process_ == -1 ? nullptr : as_handle(process_), Clock::now() + limit);
+    const int status = reap(process_ == -1 ? nullptr : as_handle(process_), Clock::now() + limit, &processor_time_);
     process_ = -1;
     return status;
 }
