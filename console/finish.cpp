@@ -10,13 +10,13 @@ namespace console {
 int finish(int status)
 {
     standard_output.flush();
-    give_back_unread_input();
-    return standard_input_failed() ? EXIT_FAILURE : status;
+    standard_input.give_back_unread();
+    return standard_input.failed() ? EXIT_FAILURE : status;
 }
 
 void end_after_write_failure()
 {
-    give_back_unread_input();
+    standard_input.give_back_unread();
     // Not std::exit: this may be called while the program is already ending,
     // from the destructor of standard_output.
     std::_Exit(EXIT_FAILURE);

@@ -9,10 +9,7 @@
 
 namespace console {
 
-Input::Input(int fd, Output* tied, std::size_t capacity)
-    : fd_(fd), tied_(tied), capacity_(std::clamp(capacity, smallest_capacity, largest_capacity))
-{
-}
+constinit Input standard_input{os::standard_input, &standard_output};
 
 int Input::peek_after_refill(std::size_t ahead)
 {
@@ -35,16 +32,6 @@ int Input::peek_after_refill(std::size_t ahead)
         buffer_[end_] = '\0';
     }
     return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead]) : -1;
-}
-
-void Input::consume(std::size_t count)
-{
-    begin_ += count;
-    consumed_ += count;
-    if (hidden_ > 0 && begin_ >= hidden_at_) {
-        consumed_ += hidden_;
-        hidden_ = 0;
-    }
 }
 
 void Input::give_back_unread()
@@ -87,41 +74,6 @@ void Input::hide(std::size_t from, std::size_t to)
 std::size_t Input::scan_room() const
 {
     return capacity_ / 2;
-}
-
-namespace {
-
-Input& standard_input()
-{
-    static Input input(os::standard_input, &standard_output);
-    return input;
-}
-
-}  // namespace
-
-Read read(int& value)
-{
-    return standard_input().read(value);
-}
-
-Read read(double& value)
-{
-    return standard_input().read(value);
-}
-
-void skip_line()
-{
-    standard_input().skip_line();
-}
-
-bool standard_input_failed()
-{
-    return standard_input().failed();
-}
-
-void give_back_unread_input()
-{
-    standard_input().give_back_unread();
 }
 
 }  // namespace console

@@ -3,16 +3,18 @@
 // kind, leaving what follows for the next read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "out_of_line.hpp"
+#include "number_text.hpp"
+#include "os.hpp"
+#include "inlining.hpp"
+#include "output.hpp"
 
 namespace console {
-
-class Output;
 
 // What a read found at the head of the input.
 enum class Read { number, not_a_number, end_of_input };
@@ -29,7 +31,10 @@ public:
     // The reader flushes `tied` whenever it is about to wait for more input,
     // so that a prompt always reaches the user before the program waits for
     // the answer. `capacity` is clamped to the bounds above.
-    explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity);
+    constexpr explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity)
+        : fd_(fd), tied_(tied), capacity_(std::clamp(capacity, smallest_capacity, largest_capacity))
+    {
+    }
     // Gives back what was read ahead: see give_back_unread().
     ~Input() { give_back_unread(); }
     Input(const Input&) = delete;
@@ -40,11 +45,11 @@ public:
 
     // Reads an optionally signed decimal integer ("%d"). A number outside the
     // range of int is not read.
-    Read read(int& value);
+    ALWAYS_INLINE Read read(int& value) { return read_number<parse_short_integer>(value); }
     // Reads exactly the text that strtod converts ("%lf"): decimal and
     // hexadecimal forms, "inf", "infinity" and "nan"; beyond the range of double
     // it reads as infinity, below it as 0 or the nearest subnormal.
-    Read read(double& value);
+    ALWAYS_INLINE Read read(double& value) { return read_number<parse_decimal>(value); }
 
     // Discards the rest of the current line, its newline included.
     void skip_line();
@@ -65,22 +70,56 @@ private:
     // The buffer (input.cpp).
 
     // The byte `ahead` places past the head of the input, or -1 at its end.
-    int peek(std::size_t ahead)
+    ALWAYS_INLINE int peek(std::size_t ahead)
     {
         return begin_ + ahead < end_ ? static_cast<unsigned char>(buffer_[begin_ + ahead])
                                      : peek_after_refill(ahead);
     }
     int peek_after_refill(std::size_t ahead);
-    void consume(std::size_t count);
+    ALWAYS_INLINE void consume(std::size_t count)
+    {
+        begin_ += count;
+        consumed_ += count;
+        if (hidden_ > 0 && begin_ >= hidden_at_) {
+            consumed_ += hidden_;
+            hidden_ = 0;
+        }
+    }
     void hide(std::size_t from, std::size_t to);
     std::size_t scan_room() const;
 
-    // The numbers in it (input_numbers.cpp). The common forms are read in
-    // place by the inline parsers of number_text.hpp; every other form is
-    // left to paths of their own, out of line.
-    void skip_whitespace();
+    // The numbers in it. The common forms are read here, in place, by the
+    // inline parsers of number_text.hpp, so that a read costs its caller no
+    // call; every other form is left to paths of their own, out of line
+    // (input_numbers.cpp).
+    static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    ALWAYS_INLINE void skip_whitespace()
+    {
+        do {
+            // The NUL after the buffered input ends the scan there.
+            const char* const head = buffer_.data() + begin_;
+            const char* at = head;
+            while (is_space(*at))
+                ++at;
+            consume(static_cast<std::size_t>(at - head));
+        } while (is_space(peek(0)));
+    }
+    // Most numbers are short, followed by whitespace that is already in the
+    // buffer, and read in one pass by the inline parser of their kind.
     template <auto parse_short, typename Number>
-    Read read_number(Number& value);
+    ALWAYS_INLINE Read read_number(Number& value)
+    {
+        value = 0;
+        skip_whitespace();
+        if (peek(0) == -1)
+            return Read::end_of_input;
+        const char* const head = buffer_.data() + begin_;
+        if (const char* end = parse_short(head, value); end != nullptr && is_space(*end)) {
+            consume(static_cast<std::size_t>(end - head));
+            return Read::number;
+        }
+        return read_other_forms(value);
+    }
     OUT_OF_LINE Read read_other_forms(int& value);
     OUT_OF_LINE Read read_other_forms(double& value);
     std::size_t parse_in_buffer(double& value);
@@ -110,13 +149,23 @@ private:
     std::size_t hidden_at_ = 0;
 };
 
-// Reads from standard input, which is tied to standard output.
-Read read(int& value);
-Read read(double& value);
-void skip_line();
-// Whether standard input ended with a read error.
-bool standard_input_failed();
-// Gives back what was read of standard input but not used.
-void give_back_unread_input();
+// Standard input, tied to standard output: defined in input.cpp, as
+// standard_output is in output.cpp.
+extern Input standard_input;
+
+ALWAYS_INLINE Read read(int& value)
+{
+    return standard_input.read(value);
+}
+
+ALWAYS_INLINE Read read(double& value)
+{
+    return standard_input.read(value);
+}
+
+inline void skip_line()
+{
+    standard_input.skip_line();
+}
 
 }  // namespace console

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <fast_float/fast_float.h>
 #include <string_view>
 #include <system_error>
 
@@ -16,11 +18,6 @@ namespace {
 char lower(int c)
 {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
-bool is_space(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool is_digit(int c)
@@ -45,31 +42,22 @@ bool is_sign(int c)
 
 }  // namespace
 
-void Input::skip_whitespace()
-{
-    do {
-        // The NUL after the buffered input ends the scan there.
-        const char* const head = buffer_.data() + begin_;
-        const char* at = head;
-        while (is_space(*at))
-            ++at;
-        consume(static_cast<std::size_t>(at - head));
-    } while (is_space(peek(0)));
-}
-
 // A number followed by whitespace that is already in the buffer, in a form
-// that from_chars reads, needs no scan of its own: there from_chars takes the
-// same text as strtod, unless it begins with '+', which from_chars doesn't
-// take. Returns the length of the number, or 0 where the careful path must
-// decide.
+// that fast_float reads, needs no scan of its own: there fast_float takes the
+// same text as strtod, and gives the same value, beyond the range of double
+// too, unless the text begins with '+', which fast_float doesn't take, or is
+// hexadecimal, which it reads as far as the "0". Returns the length of the
+// number, or 0 where the careful path must decide.
 std::size_t Input::parse_in_buffer(double& value)
 {
     const char* first = buffer_.data() + begin_;
     const char* last = buffer_.data() + end_;
     if (*first == '+')
         return 0;
-    const auto [stop, error] = std::from_chars(first, last, value);
-    return error == std::errc{} && stop != last && is_space(*stop) ? static_cast<std::size_t>(stop - first) : 0;
+    const auto [stop, error] = fast_float::from_chars(first, last, value);
+    // A NaN's sign is the C library's to give (scan_double).
+    const bool taken = error == std::errc{} && stop != last && is_space(*stop) && !std::isnan(value);
+    return taken ? static_cast<std::size_t>(stop - first) : 0;
 }
 
 // Leading zeros carry no information. From `at` on, the first two are kept,
@@ -88,29 +76,6 @@ std::size_t Input::skip_leading_zeros(std::size_t at)
         }
     hide(kept_end, end);
     return kept_end;
-}
-
-// Most numbers are short, followed by whitespace that is already in the
-// buffer, and read in one pass by the inline parser of their kind; every other
-// form takes a path of its own.
-template <auto parse_short, typename Number>
-Read Input::read_number(Number& value)
-{
-    value = 0;
-    skip_whitespace();
-    if (peek(0) == -1)
-        return Read::end_of_input;
-    const char* const head = buffer_.data() + begin_;
-    if (const char* end = parse_short(head, value); end != nullptr && is_space(*end)) {
-        consume(static_cast<std::size_t>(end - head));
-        return Read::number;
-    }
-    return read_other_forms(value);
-}
-
-Read Input::read(int& value)
-{
-    return read_number<parse_short_integer>(value);
 }
 
 // What the fast path leaves: numbers with more than ten digits, numbers out
@@ -179,7 +144,9 @@ Read Input::scan_double(double& value)
     }
     if (follows(sign, "nan")) {
         consume(nan_length(sign + 3));
-        value = std::copysign(NAN, negative ? -1.0 : 1.0);
+        // Whether "-nan" is negative is the C library's to say: emscripten's,
+        // for one, drops the sign.
+        value = std::strtod(negative ? "-nan" : "nan", nullptr);
         return Read::number;
     }
     const bool hex = peek(sign) == '0' && lower(peek(sign + 1)) == 'x' &&
@@ -215,11 +182,6 @@ Read Input::scan_double(double& value)
     }
     value = number.value(negative, negative_exponent);
     return Read::number;
-}
-
-Read Input::read(double& value)
-{
-    return read_number<parse_short_decimal>(value);
 }
 
 // Every form the fast path leaves: exponents, hexadecimal forms, infinities and

@@ -1,14 +1,13 @@
 #include "number_text.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fast_float/fast_float.h>
 
-#include "out_of_line.hpp"
+#include "inlining.hpp"
 
 namespace console {
 
@@ -20,14 +19,12 @@ char* field_start(char* first, std::size_t width, std::size_t length)
     return first + (length < width ? width - length : 0);
 }
 
-// What write_general_2 leaves to to_chars.
+// What write_general_2 leaves to the C library's own "%.2g", which the
+// programs never change the locale of.
 OUT_OF_LINE char* write_general_2_exactly(char* first, double value, std::size_t width)
 {
-    if (std::isnan(value) && !nan_sign_written)
-        value = std::fabs(value);
-    char text[24];
-    const auto length =
-        static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2).ptr - text);
+    char text[32];
+    const auto length = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.2g", value));
     char* const at = field_start(first, width, length);
     std::memcpy(at, text, length);
     return at + length;
@@ -44,14 +41,11 @@ OUT_OF_LINE char* write_general_2_exactly(char* first, double value, std::size_t
 // side of each of them as the exact one, or on it. So its digits are those of
 // the exact product unless its fraction is exactly one half. Only there, as
 // for magnitudes beyond the powers of ten that a double holds exactly, and for
-// zero, infinities and NaNs, does to_chars decide, exactly but several times
+// zero, infinities and NaNs, does the C library's snprintf decide, exactly but several times
 // slower. The text is written at the end of its field, whose length is known
 // before it is written.
 char* write_general_2(char* first, double value, std::size_t width)
 {
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // The field's padding, written whole and then partly covered by the text.
     std::memcpy(first, "                ", 16);
     const auto padded = [first, width](std::size_t length) { return field_start(first, width, length); };
@@ -66,10 +60,12 @@ char* write_general_2(char* first, double value, std::size_t width)
     // less than 10^-6, and for no binary exponent of a double does that change
     // the floor of their product.) In the range above it lies in
     // [-21, 20], so the powers of ten used are those of the table.
-    const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary_exponent = static_cast<int>(bits >> 52) - 1023;
     int exponent = binary_exponent * 315653 >> 20;
     const auto scaled = [magnitude](int power) {
-        return power >= 0 ? magnitude * powers_of_ten[power] : magnitude / powers_of_ten[-power];
+        return power >= 0 ? magnitude * exact_powers_of_ten[power] : magnitude / exact_powers_of_ten[-power];
     };
     double two_digits = scaled(1 - exponent);
     if (two_digits >= 100)
@@ -125,6 +121,16 @@ char* write_general_2(char* first, double value, std::size_t width)
     at[1] = '.';
     at[2] = pair[1];
     return at + point + significant;
+}
+
+bool nearest_double(std::uint64_t mantissa, std::int64_t exponent, bool negative, double& value)
+{
+    const fast_float::adjusted_mantissa nearest =
+        fast_float::compute_float<fast_float::binary_format<double>>(exponent, mantissa);
+    if (nearest.power2 < 0)
+        return false;
+    fast_float::to_float(negative, nearest, value);
+    return true;
 }
 
 void Long_number::add_digit(char digit, bool before_point)

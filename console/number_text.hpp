@@ -12,12 +12,15 @@
 #include <array>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+
+#include "inlining.hpp"
 
 namespace console {
 
@@ -44,7 +47,7 @@ inline constexpr auto digit_pairs = [] {
 inline constexpr char hexadecimal_digits[] = "0123456789abcdef";
 
 // How many decimal digits `value` has.
-inline int decimal_length(std::uint64_t value)
+ALWAYS_INLINE int decimal_length(std::uint64_t value)
 {
     static constexpr auto powers = [] {
         std::array<std::uint64_t, 20> ten_to{};
@@ -65,7 +68,7 @@ inline int decimal_length(std::uint64_t value)
 // divides all the parts of the number at once, by a multiplication and a shift
 // that are exact for the parts' ranges: into two halves of four digits, then
 // four quarters of two, then eight single digits.
-inline std::uint64_t eight_digits(std::uint32_t value)
+ALWAYS_INLINE std::uint64_t eight_digits(std::uint32_t value)
 {
     const std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
     const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007f'0000007f;
@@ -84,7 +87,7 @@ constexpr std::uint64_t byte_reversed(std::uint64_t value)
 }
 
 // Stores the eight characters of `text` at `first`, its lowest byte first.
-inline void store_eight(char* first, std::uint64_t text)
+ALWAYS_INLINE void store_eight(char* first, std::uint64_t text)
 {
     if constexpr (std::endian::native == std::endian::big)
         text = byte_reversed(text);
@@ -94,7 +97,7 @@ inline void store_eight(char* first, std::uint64_t text)
 // "%u". The digits are made eight at a time without branches; a shorter number
 // is the end of its eight digits, whose leading zeros a shift drops, and is
 // stored as all eight bytes.
-inline char* write_decimal(char* first, std::uint32_t value)
+ALWAYS_INLINE char* write_decimal(char* first, std::uint32_t value)
 {
     constexpr std::uint32_t ten_to_8 = 100'000'000;
     if (value < ten_to_8) {
@@ -116,7 +119,7 @@ inline char* write_decimal(char* first, std::uint32_t value)
 // The sign of `value` without a branch, which random numbers would mispredict
 // half the time, then its magnitude as `write_magnitude` writes it.
 template <typename Write_magnitude>
-char* write_signed(char* first, int value, Write_magnitude write_magnitude)
+ALWAYS_INLINE char* write_signed(char* first, int value, Write_magnitude write_magnitude)
 {
     *first = '-';
     const auto bits = static_cast<std::uint32_t>(value);
@@ -124,7 +127,7 @@ char* write_signed(char* first, int value, Write_magnitude write_magnitude)
 }
 
 // "%d"
-inline char* write_decimal(char* first, int value)
+ALWAYS_INLINE char* write_decimal(char* first, int value)
 {
     return write_signed(first, value, [](char* at, std::uint32_t magnitude) { return write_decimal(at, magnitude); });
 }
@@ -143,7 +146,7 @@ inline char* write_decimal(char* first, std::uint64_t value)
 // "%u" or "%lu" of any other unsigned type, by its width: unsigned long, say,
 // has 32 bits on some platforms and 64 on others.
 template <std::unsigned_integral Unsigned>
-char* write_decimal(char* first, Unsigned value)
+ALWAYS_INLINE char* write_decimal(char* first, Unsigned value)
 {
     static_assert(sizeof(Unsigned) <= sizeof(std::uint64_t));
     using Same_width = std::conditional_t<sizeof(Unsigned) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
@@ -152,7 +155,7 @@ char* write_decimal(char* first, Unsigned value)
 
 // "%lx": lower-case hexadecimal digits, as many as the value needs and at
 // least `fewest`.
-inline char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1, const char* digits = hexadecimal_digits)
+ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1, const char* digits = hexadecimal_digits)
 {
     const int length = std::max(fewest, static_cast<int>(std::bit_width(value) + 3) / 4);
     for (int k = length - 1; k >= 0; --k, value >>= 4)
@@ -160,9 +163,8 @@ inline char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1,
     return first + length;
 }
 
-// Where the platforms' printf differ, chosen here at compile time: "%p"
-// (a prefix, the digits, and the text of the null pointer), and the sign of a
-// negative NaN.
+// "%p" as the platform's printf writes it, chosen here at compile time: a
+// prefix, the digits, and the text of the null pointer.
 struct Pointer_notation {
     std::string_view prefix;
     int fewest_digits;  // leading zeros pad the digits to this count
@@ -173,22 +175,23 @@ struct Pointer_notation {
 #ifdef _WIN32
 // mingw-w64's printf: every digit of the pointer's width, with no prefix, the
 // null pointer included; Microsoft's own C runtime writes the same in upper
-// case ("0123456789ABCDEF"). A NaN is "nan" whatever its sign.
+// case ("0123456789ABCDEF").
 inline constexpr Pointer_notation pointer_notation{"", 2 * sizeof(void*), hexadecimal_digits,
                                                    "0000000000000000"};
-inline constexpr bool nan_sign_written = false;
+#elif defined(__EMSCRIPTEN__)
+// Emscripten's: "0x" and the digits the value needs, as glibc writes them, but
+// "0" for the null pointer.
+inline constexpr Pointer_notation pointer_notation{"0x", 1, hexadecimal_digits, "0"};
 #else
-// glibc's: "0x" and the digits the value needs, "(nil)" for the null
-// pointer, and "-nan".
+// glibc's: "0x" and the digits the value needs, "(nil)" for the null pointer.
 inline constexpr Pointer_notation pointer_notation{"0x", 1, hexadecimal_digits, "(nil)"};
-inline constexpr bool nan_sign_written = true;
 #endif
 
 // The prefix and sixteen digits, or the null pointer's text
 constexpr std::size_t pointer_longest = std::max(pointer_notation.null.size(), pointer_notation.prefix.size() + 16);
 
 // The digits of the pointer whose value is `value`, in the platform's notation.
-inline char* write_pointer_digits(char* first, std::uint64_t value)
+ALWAYS_INLINE char* write_pointer_digits(char* first, std::uint64_t value)
 {
     return write_hexadecimal(first, value, pointer_notation.fewest_digits, pointer_notation.digits);
 }
@@ -206,57 +209,86 @@ inline char* write_pointer(char* first, const void* pointer)
 // "%*.2g" with `width` at most 16; 0 gives "%.2g".
 char* write_general_2(char* first, double value, std::size_t width = 0);
 
+// The powers of ten that a double holds exactly.
+inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Whether the compiler rounds double arithmetic to double. x87 code, as a
 // 32-bit x86 build without SSE2 makes, divides in extended precision, and the
-// second rounding, to double, can miss the correctly rounded value: there
-// every decimal takes the reader's general path.
+// second rounding, to double, can miss the correctly rounded value.
 inline constexpr bool double_arithmetic_in_double = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 
-// The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?, with at least one
-// digit, when one IEEE division gives strtod's value for it exactly: at most
-// 19 digits, which make a whole number no larger than 2^53, over the power of
-// ten of the fraction's digits, then at most 10^19, which a double holds
-// exactly (Clinger's fast path). The text must end with a byte that is no
-// digit; whether strtod takes more than this text, as in "1.5e3", is the
-// caller's to decide. Returns the end of the text, or nullptr where the number
-// is not of this kind. It may store a value even then.
-//
-// Only where double arithmetic is done in double, though: see below.
-inline const char* parse_short_decimal(const char* first, double& value)
+// The double nearest to `mantissa` times ten to `exponent`, with the sign
+// that `negative` gives it, by Eisel and Lemire's method: false in the rare
+// case where that can't decide between two doubles (number_text.cpp).
+bool nearest_double(std::uint64_t mantissa, std::int64_t exponent, bool negative, double& value);
+
+// The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]+)?,
+// with at least one digit and at most 19 (which an unsigned 64-bit integer
+// holds), read in one pass as strtod reads it. Where the digits make a whole
+// number no larger than 2^53 and the power of ten is one that a double holds
+// exactly, one IEEE multiplication or division gives the value (Clinger's
+// fast path); otherwise nearest_double decides. The text must end with a
+// byte that is no digit; whether strtod takes more than this text, as in
+// "0x1p3", is the caller's to decide. Returns the end of the text, or nullptr
+// where the number is not of this kind. It may store a value even then.
+ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
 {
-    if constexpr (!double_arithmetic_in_double)
-        return nullptr;
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = *first == '-';
     const char* at = first + (negative || *first == '+' ? 1 : 0);
-    const auto digit = [&at] { return static_cast<unsigned>(*at - '0'); };
+    const auto digit = [](const char* c) { return static_cast<unsigned>(*c - '0'); };
     std::uint64_t mantissa = 0;
     const char* const whole_start = at;
-    for (; digit() < 10; ++at)
-        mantissa = mantissa * 10 + digit();
-    auto digits = static_cast<std::size_t>(at - whole_start);
-    std::size_t fraction_digits = 0;
+    for (; digit(at) < 10; ++at)
+        mantissa = mantissa * 10 + digit(at);
+    std::ptrdiff_t digits = at - whole_start;
+    std::int64_t exponent = 0;
     if (*at == '.') {
         const char* const fraction_start = ++at;
-        for (; digit() < 10; ++at)
-            mantissa = mantissa * 10 + digit();
-        fraction_digits = static_cast<std::size_t>(at - fraction_start);
-        digits += fraction_digits;
+        for (; digit(at) < 10; ++at)
+            mantissa = mantissa * 10 + digit(at);
+        exponent = fraction_start - at;
+        digits += at - fraction_start;
     }
     // A twentieth digit may have wrapped the mantissa around; the count says so.
-    if (digits == 0 || digits > 19 || mantissa > std::uint64_t{1} << 53)
+    if (digits == 0 || digits > 19)
         return nullptr;
-    const double magnitude = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
-    // The sign bit set without a branch, which half the numbers would mispredict.
-    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative} << 63);
-    return at;
+    // An exponent is part of the number where a digit follows the "e" and its
+    // sign; one of more than four digits is left to the caller.
+    if ((*at | 0x20) == 'e') {
+        const char* e = at + 1;
+        const bool negative_exponent = *e == '-';
+        e += *e == '-' || *e == '+' ? 1 : 0;
+        const char* const exponent_start = e;
+        std::int64_t written = 0;
+        for (; digit(e) < 10; ++e) {
+            if (e - exponent_start == 4)
+                return nullptr;
+            written = written * 10 + digit(e);
+        }
+        if (e != exponent_start) {
+            exponent += negative_exponent ? -written : written;
+            at = e;
+        }
+    }
+    constexpr std::int64_t exact_power = std::size(exact_powers_of_ten) - 1;
+    if (double_arithmetic_in_double && mantissa <= std::uint64_t{1} << 53 && exponent >= -exact_power &&
+        exponent <= exact_power) {
+        const auto whole = static_cast<double>(mantissa);
+        const double magnitude = exponent < 0 ? whole / exact_powers_of_ten[-exponent]
+                                              : whole * exact_powers_of_ten[exponent];
+        // The sign without a branch, which random signs would mispredict.
+        value = std::copysign(magnitude, negative ? -1.0 : 1.0);
+        return at;
+    }
+    return nearest_double(mantissa, exponent, negative, value) ? at : nullptr;
 }
 
 // Whether the eight characters at `first` are all digits, and if so their
 // value: the digits in the bytes of one integer are paired, the pairs paired
 // and those paired again, each step one multiplication for all its parts.
-inline bool parse_eight_digits(const char* first, std::uint64_t& value)
+ALWAYS_INLINE bool parse_eight_digits(const char* first, std::uint64_t& value)
 {
     std::uint64_t text;
     std::memcpy(&text, first, sizeof text);
@@ -279,7 +311,7 @@ inline bool parse_eight_digits(const char* first, std::uint64_t& value)
 // no digit, and eight bytes must be readable from each of its first two.
 // Returns its end, or nullptr where the number is not of this kind. It may
 // store a value even then.
-inline const char* parse_short_integer(const char* first, int& value)
+ALWAYS_INLINE const char* parse_short_integer(const char* first, int& value)
 {
     const bool negative = *first == '-';
     const char* const digits_start = first + (negative || *first == '+' ? 1 : 0);

@@ -4,6 +4,8 @@
 
 namespace console {
 
+constinit Output standard_output{os::standard_output, end_after_write_failure};
+
 void Output::flush()
 {
     std::size_t written = 0;

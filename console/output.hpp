@@ -47,7 +47,7 @@ public:
 
     // Writes `value` in `radix` and returns the end.
     template <typename Unsigned>
-    char* write(char* first, Unsigned value)
+    ALWAYS_INLINE char* write(char* first, Unsigned value)
     {
         constexpr Unsigned pair_radix = radix * radix;
         const std::uint64_t high = value / pair_radix;
@@ -135,7 +135,7 @@ public:
     // checked once, for the longest the parts can be together. Inline, since a
     // prompt or a listing line is made of several short parts.
     template <typename... Parts>
-    void print(const Parts&... parts)
+    ALWAYS_INLINE void print(const Parts&... parts)
     {
         static_assert(((longest_part<Parts> > 0) && ...), "a part of a kind that print does not write");
         static_assert(sizeof...(Parts) <= std::tuple_size_v<decltype(recent_)>);
@@ -143,11 +143,8 @@ public:
         static_assert(longest <= std::tuple_size_v<decltype(buffer_)>);
         if (buffer_.size() - used_ < longest)
             flush();
-        char* at = buffer_.data() + used_;
-        [&]<std::size_t... place>(std::index_sequence<place...>) {
-            ((at = write(at, parts, recent_[place])), ...);
-        }(std::index_sequence_for<Parts...>{});
-        used_ = static_cast<std::size_t>(at - buffer_.data());
+        char* const end = write_parts(buffer_.data() + used_, std::index_sequence_for<Parts...>{}, parts...);
+        used_ = static_cast<std::size_t>(end - buffer_.data());
     }
 
     // Writes out what is buffered. Once the descriptor has failed, what
@@ -164,32 +161,41 @@ private:
         Recent_number<16> hexadecimal;
     };
 
+    // Writes the parts at `at`, each with the numbers last written at its
+    // place, and returns their end.
+    template <std::size_t... place, typename... Parts>
+    ALWAYS_INLINE char* write_parts(char* at, std::index_sequence<place...>, const Parts&... parts)
+    {
+        ((at = write(at, parts, recent_[place])), ...);
+        return at;
+    }
+
     // Each writes its part into room that print has made, and returns its end.
     template <std::size_t size>
-    static char* write(char* at, const char (&text)[size], Recent&)
+    ALWAYS_INLINE static char* write(char* at, const char (&text)[size], Recent&)
     {
         // A fixed length, which the compiler copies in a few moves.
         std::memcpy(at, text, size - 1);
         return at + size - 1;
     }
-    static char* write(char* at, char c, Recent&)
+    ALWAYS_INLINE static char* write(char* at, char c, Recent&)
     {
         *at = c;
         return at + 1;
     }
     // The magnitude of an int is the number kept.
-    static char* write(char* at, int value, Recent& recent)
+    ALWAYS_INLINE static char* write(char* at, int value, Recent& recent)
     {
         return write_signed(at, value, [&recent](char* digits, std::uint32_t magnitude) {
             return recent.decimal.write(digits, magnitude);
         });
     }
     template <std::unsigned_integral Unsigned>
-    static char* write(char* at, Unsigned value, Recent& recent)
+    ALWAYS_INLINE static char* write(char* at, Unsigned value, Recent& recent)
     {
         return recent.decimal.write(at, value);
     }
-    static char* write(char* at, Address address, Recent& recent)
+    ALWAYS_INLINE static char* write(char* at, Address address, Recent& recent)
     {
         // As write_pointer writes it, written out here: passing the digits'
         // writer to it costs GCC's inliner three instructions an address.
@@ -210,12 +216,13 @@ private:
 };
 
 // Once a write to it has failed, nothing the run does can reach the user: the
-// run ends (finish.hpp).
-inline Output standard_output{os::standard_output, end_after_write_failure};
+// run ends (finish.hpp). Defined in output.cpp, whose start-up alone arranges
+// for its destructor, without a guard in every file that uses it.
+extern Output standard_output;
 
 // Writes each part in turn to standard output.
 template <typename... Parts>
-void print(const Parts&... parts)
+ALWAYS_INLINE void print(const Parts&... parts)
 {
     standard_output.print(parts...);
 }

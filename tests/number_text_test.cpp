@@ -141,7 +141,9 @@ std::string with_room(const std::string& text, char end = ' ')
 }
 
 // Decimal texts with their digits spread over the whole and fractional parts
-// at random, around the bounds of the fast path: 19 digits, 2^53.
+// at random, with exponents or without, around the bounds of the fast path
+// (19 digits, 2^53, the powers of ten a double holds, four exponent digits)
+// and of the range of double.
 std::vector<std::string> decimal_texts()
 {
     std::vector<std::string> texts = {
@@ -150,8 +152,11 @@ std::vector<std::string> decimal_texts()
         "0.9007199254740993", "9007199254740992.0", "1234567890123456789", "0.000000000000000001",
         "0.0000000000000000001", "1.000000000000000000", "1.0000000000000000000", "0000000000000000001",
         "00000000000000000001", "4503599627370497.5", "0.1", "0.2", "0.3", "2.2250738585072014", "1e5",
-        "12345678", "-", "+", ".", "-.", "", "x", "1.5.5", "0x10", "inf",
+        "12345678", "-", "+", ".", "-.", "", "x", "1.5.5", "0x10", "inf", "1e", "1e+", "1E-5", "2.5e22", "2.5e23",
+        "9007199254740993e-22", "1e-9999", "1e9999", "1e99999", "4.9406564584124654e-324", "1.7976931348623157e308",
+        "1.7976931348623159e308", "2.4703282292062328e-324", "-0e5",
     };
+    static const char* const exponents[] = {"", "", "e5", "e-7", "E+22", "e-23", "e308", "e-310", "e-330", "e400"};
     std::mt19937_64 random(17);
     for (int k = 0; k < 300'000; ++k) {
         const auto length = static_cast<std::size_t>(1 + random() % 20);
@@ -165,7 +170,7 @@ std::vector<std::string> decimal_texts()
             digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(point), '.');
         if (random() % 2)
             digits.insert(digits.begin(), '-');
-        texts.push_back(digits);
+        texts.push_back(digits + exponents[random() % std::size(exponents)]);
     }
     return texts;
 }
@@ -173,13 +178,13 @@ std::vector<std::string> decimal_texts()
 // Every text taken has strtod's value for it, bit for bit, and where
 // whitespace follows, as it does where the reader uses the fast path, it is
 // all that strtod takes; otherwise strtod may take more, as in "1e5".
-TEST(ParseShortDecimal, ReadsWhatStrtodReadsOrDeclines)
+TEST(ParseDecimal, ReadsWhatStrtodReadsOrDeclines)
 {
     int read = 0;
     for (const std::string& text : decimal_texts()) {
         const std::string padded = with_room(text);
         double value = -1;
-        const char* end = console::parse_short_decimal(padded.data(), value);
+        const char* end = console::parse_decimal(padded.data(), value);
         if (end == nullptr)
             continue;
         ++read;
@@ -191,29 +196,25 @@ TEST(ParseShortDecimal, ReadsWhatStrtodReadsOrDeclines)
             ASSERT_EQ(strtod_read(padded.c_str()).length, taken.size()) << text;
         }
     }
-    if (console::double_arithmetic_in_double) {
-        EXPECT_GT(read, 100'000) << "the fast path hardly ever reads";
-    } else {
-        EXPECT_EQ(read, 0) << "the fast path reads where double arithmetic is not done in double";
-    }
+    EXPECT_GT(read, 250'000) << "the fast path hardly ever reads";
 }
 
 // Which texts the fast path must take, and which it must leave to the careful
-// path: those beyond 19 digits or 2^53, and those without digits.
-TEST(ParseShortDecimal, TakesExactlyTheShortNumbers)
+// path: those beyond 19 digits, those without digits, and exponents of more
+// than four digits.
+TEST(ParseDecimal, TakesExactlyTheNumbersOfNineteenDigits)
 {
-    if (!console::double_arithmetic_in_double)
-        GTEST_SKIP() << "the fast path is off where double arithmetic is not done in double (x87)";
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"9007199254740992", true},       {"9007199254740993", false},     {"0.9007199254740992", true},
-        {"0.9007199254740993", false},    {"1234567890123456789", false},  {"0.000000000000000001", true},
-        {"0.0000000000000000001", false}, {"0000000000000000001", true},   {"00000000000000000001", false},
-        {"-0", true},                     {"5.", true},                    {".5", true},
+        {"9007199254740993", true},       {"0.9007199254740993", true},    {"1234567890123456789", true},
+        {"12345678901234567890", false},  {"0.000000000000000001", true},  {"0.0000000000000000001", false},
+        {"0000000000000000001", true},    {"00000000000000000001", false}, {"-0", true},
+        {"5.", true},                     {".5", true},                    {"1.5e3", true},
+        {"1e-9999", true},                {"1e99999", false},              {"1e", true},
         {".", false},                     {"-", false},                    {"", false},
     };
     for (const auto& [text, taken] : cases) {
         double value = 0;
-        EXPECT_EQ(console::parse_short_decimal(with_room(text).data(), value) != nullptr, taken) << text;
+        EXPECT_EQ(console::parse_decimal(with_room(text).data(), value) != nullptr, taken) << text;
     }
 }
 
@@ -266,8 +267,8 @@ TEST(ParseShortInteger, StopsAtEveryByteThatIsNoDigit)
             EXPECT_EQ(stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
             EXPECT_EQ(value, std::stoi(std::string(digits, '7')));
             double floating = -1;
-            const char* floating_stop = console::parse_short_decimal(stopped.data(), floating);
-            if (end != '.' && console::double_arithmetic_in_double) {
+            const char* floating_stop = console::parse_decimal(stopped.data(), floating);
+            if (end != '.' && end != 'e' && end != 'E') {
                 ASSERT_NE(floating_stop, nullptr);
                 EXPECT_EQ(floating_stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
             }

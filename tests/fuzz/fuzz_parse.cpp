@@ -33,13 +33,13 @@ bool is_space(char c)
 void check_decimal(const char* first)
 {
     double value = -1;
-    const char* const end = console::parse_short_decimal(first, value);
+    const char* const end = console::parse_decimal(first, value);
     if (end == nullptr)
         return;
     const std::string taken(first, end);
     const C_library_read<double> expected = strtod_read(taken.c_str());
-    check(expected.length == taken.size(), "strtod takes less than parse_short_decimal", first, end);
-    check(same_as_printed(value, expected.value), "parse_short_decimal reads another value than strtod", first, end);
+    check(expected.length == taken.size(), "strtod takes less than parse_decimal", first, end);
+    check(same_as_printed(value, expected.value), "parse_decimal reads another value than strtod", first, end);
     if (is_space(*end))
         check(strtod_read(first).length == taken.size(), "strtod takes more before whitespace", first, end);
 }

@@ -1,0 +1,20 @@
+// What the compilers are told about inlining, which standard C++ has no words
+// for; each compiler has its own.
+//
+// OUT_OF_LINE keeps a rarely taken path out of the function that calls it, so
+// that the common path needs no stack frame of its own, nor a stack
+// protector's canary in builds that ask for one.
+//
+// ALWAYS_INLINE puts what runs once per number, in bulk input and output,
+// into its caller in every build: at -O2 as at -O3, with clang++ as with g++,
+// with link-time optimisation or without. (Left to themselves, clang++ and
+// g++ -O2 keep some of these calls.)
+#pragma once
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#define OUT_OF_LINE __declspec(noinline)
+#define ALWAYS_INLINE __forceinline
+#else
+#define OUT_OF_LINE [[gnu::noinline]]
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
+#endif
