@@ -2,6 +2,15 @@
 # executables, a stack protector, fortified C library calls and full RELRO.
 # Where the flags a user or a distribution passes in CMAKE_CXX_FLAGS already
 # choose a stack protector or a fortify level, their choice stands.
+
+# A WebAssembly build has none of these to take. Its code and its return
+# addresses lie outside the memory that the program addresses, so there is
+# nothing to relocate or to make read-only and no return address for a
+# stack protector to guard; Emscripten's C library lacks the guard anyway (the
+# link fails on __stack_chk_guard), and has no fortified calls.
+if(EMSCRIPTEN)
+  return()
+endif()
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,203 @@
+// Both programs as Emscripten builds them, run under node on a table of
+// sessions against their plain scanf/printf renditions built by the same emcc
+// (tests/stdio): the two must write the same bytes and end with the same
+// status, with nothing on standard error. The addresses that arraydemo lists
+// are checked in each output on its own (the "%p" form of Emscripten's
+// printf, each 4 past the one before, the hexadecimal listing the decimal
+// one) and then masked, since the two programs' heaps start at different
+// places. Where the memory can't be had the rendition is no yardstick (it
+// writes through the null pointer that malloc gave it), and the programs are
+// held to what they write natively.
+//
+//   node dialogues.mjs FOLDER
+//
+// FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
+// stdio_arraydemo.js. Every run gets its input from a file and a time limit.
+import {spawn} from 'node:child_process';
+import {mkdtempSync, openSync, closeSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+const folder = process.argv[2];
+const timeLimitMs = 20000;
+const outputLimit = 1 << 20;
+
+const matrixdemoSessions = [
+  ['a matrix', '2 3\n1 2.5 3.14159\n-7 12.34 123\n'],
+  ['rejected pairs', '0 3\n-2 4\n3 0\n2 2\n1 2\n3 4\n'],
+  ['a pair over two lines', '2\n\n2\n5 6 7 8\n'],
+  ['CRLF line ends', '2 2\r\n1.5\r\n-2\r\n3e2\r\n0.004\r\n'],
+  ['the end of the input at an element', '2 2\n1\n'],
+  ['the end of the input after one element without a line end', '1 3\n7'],
+  ['the end of the input before the dimensions', ''],
+  ['the end of the input after one dimension', '3'],
+  ['the end of the input after a rejected pair', '0 0\n'],
+  ['doubles beyond the range of double and below it', '2 4\n1e400 -1e400 1e-400 -1e-400\n4.9e-324 2.2250738585072014e-308 1.7976931348623157e308 2e308\n'],
+  ['midpoints of the rounding', '1 6\n0.125 1.25 12.5 -125 99.5 0.995\n'],
+  ['the other forms of strtod', '1 5\ninf -Infinity nan 0x1.8p3 -0X.8P-2\n'],
+  // Emscripten's strtod, unlike glibc's, gives "-nan" no sign.
+  ['a negative NaN', '1 2\n-nan -NaN(1)\n'],
+  ['a long number', `1 1\n${'3'.repeat(5000)}.${'1'.repeat(5000)}e-4990\n`],
+  ['a text element', '1 3\n1 abc 3\n'],
+];
+
+const arraydemoSessions = [
+  ['an array', '3\n1 -5 7\n'],
+  ['one element a line', '4\n10\n-20\n30\n2147483647\n'],
+  ['the ends of int', '2\n-2147483648 2147483647\n'],
+  ['CRLF line ends', '2\r\n5\r\n6\r\n'],
+  ['the end of the input at an element', '3\n1\n'],
+  ['a count of 0', '0\n'],
+  ['a negative count', '-4\n'],
+  ['no count', ''],
+  ['a count that is no number', 'abc\n'],
+  ['many elements', `300\n${Array.from({length: 300}, (_, i) => i * 7 - 1000).join(' ')}\n`],
+];
+
+// Where the memory for the matrix or the block can't be had within the 4 GiB
+// that wasm32 addresses: what each program writes natively, and status 1.
+const matrixOpening = 'Zadej pocet radku a sloupcu:\nZadej:\n';
+const allocationFailures = [
+  ['matrixdemo', 'a row table beyond the address space', '1073741823 1\n', matrixOpening],
+  ['matrixdemo', 'a row beyond the address space', '1 1073741823\n', matrixOpening],
+  ['matrixdemo', 'rows that run out of memory one by one', '100000 100000\n', matrixOpening],
+  ['arraydemo', 'a block beyond the address space', '1073741823\n', 'Zadej pocet prvku\nChyba - konec'],
+];
+
+const scratch = mkdtempSync(join(tmpdir(), 'web-dialogues-'));
+let inputs = 0;
+
+function run(script, input) {
+  const inputFile = join(scratch, `input-${inputs++}`);
+  writeFileSync(inputFile, input);
+  const stdin = openSync(inputFile, 'r');
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [join(folder, script)], {stdio: [stdin, 'pipe', 'pipe']});
+    closeSync(stdin);
+    const out = [];
+    const err = [];
+    let size = 0;
+    let note = '';
+    const timer = setTimeout(() => {
+      note = `no end within ${timeLimitMs} ms`;
+      child.kill('SIGKILL');
+    }, timeLimitMs);
+    const collect = (into) => (chunk) => {
+      size += chunk.length;
+      if (size > outputLimit && note === '') {
+        note = `more than ${outputLimit} bytes of output`;
+        child.kill('SIGKILL');
+      }
+      into.push(chunk);
+    };
+    child.stdout.on('data', collect(out));
+    child.stderr.on('data', collect(err));
+    child.on('close', (status, signal) => {
+      clearTimeout(timer);
+      resolve({
+        output: Buffer.concat(out).toString('latin1'),
+        errors: Buffer.concat(err).toString('latin1'),
+        status: signal === null ? status : `signal ${signal}`,
+        note,
+      });
+    });
+  });
+}
+
+// Emscripten's "%p": "0x" and the digits the value needs, in lower case.
+const percentP = (address) => (address === 0n ? '0' : '0x' + address.toString(16));
+
+// Checks the address listings of one output; returns the output with each
+// address replaced by "ADDRESS", or a complaint.
+function maskAddresses(output) {
+  const hexadecimal = [];
+  const decimal = [];
+  let listing = null;
+  const lines = output.split('\n').map((line) => {
+    if (line === 'Adresy prvku pole v sestnactkove soust.')
+      listing = hexadecimal;
+    else if (line === 'Adresy prvku pole v desitkove soust.')
+      listing = decimal;
+    const found = /^(Adresa prvku\[\d+\]: )(.*)$/.exec(line);
+    if (found === null || listing === null)
+      return line;
+    listing.push(found[2]);
+    return found[1] + 'ADDRESS';
+  });
+  if (hexadecimal.length !== decimal.length)
+    return {complaint: 'the two address listings differ in length'};
+  for (let i = 0; i < decimal.length; ++i) {
+    if (!/^[0-9]+$/.test(decimal[i]))
+      return {complaint: `decimal address ${i + 1} is no number: ${decimal[i]}`};
+    const address = BigInt(decimal[i]);
+    if (hexadecimal[i] !== percentP(address))
+      return {complaint: `hexadecimal address ${i + 1}, ${hexadecimal[i]}, is not "%p" of ${decimal[i]}`};
+    if (i > 0 && address !== BigInt(decimal[i - 1]) + 4n)
+      return {complaint: `address ${i + 1} is not 4 past the one before`};
+  }
+  return {masked: lines.join('\n')};
+}
+
+const show = (text) => JSON.stringify(text.length > 400 ? text.slice(0, 400) + '...' : text);
+
+async function compare(program, name, input) {
+  const [mine, plain] = await Promise.all([run(`${program}.js`, input), run(`stdio_${program}.js`, input)]);
+  const problems = [];
+  for (const [who, result] of [[program, mine], [`stdio_${program}`, plain]]) {
+    if (result.note !== '')
+      problems.push(`${who}: ${result.note}`);
+    if (result.errors !== '')
+      problems.push(`${who} wrote to standard error: ${show(result.errors)}`);
+  }
+  const a = maskAddresses(mine.output);
+  const b = maskAddresses(plain.output);
+  if (a.complaint)
+    problems.push(`${program}: ${a.complaint}`);
+  if (b.complaint)
+    problems.push(`stdio_${program}: ${b.complaint}`);
+  if (a.masked !== undefined && b.masked !== undefined && a.masked !== b.masked)
+    problems.push(`the outputs differ:\n  ${program}:       ${show(a.masked)}\n  stdio_${program}: ${show(b.masked)}`);
+  if (mine.status !== plain.status)
+    problems.push(`status ${mine.status}, the rendition's ${plain.status}`);
+  return problems;
+}
+
+async function expect(program, name, input, output) {
+  const result = await run(`${program}.js`, input);
+  const problems = [];
+  if (result.note !== '')
+    problems.push(result.note);
+  if (result.output !== output)
+    problems.push(`wrote ${show(result.output)}, not ${show(output)}`);
+  if (result.errors !== '')
+    problems.push(`wrote to standard error: ${show(result.errors)}`);
+  if (result.status !== 1)
+    problems.push(`status ${result.status}, not 1`);
+  return problems;
+}
+
+const checks = [
+  ...matrixdemoSessions.map(([name, input]) => ['matrixdemo', name, () => compare('matrixdemo', name, input)]),
+  ...arraydemoSessions.map(([name, input]) => ['arraydemo', name, () => compare('arraydemo', name, input)]),
+  ...allocationFailures.map(([program, name, input, output]) => [program, name, () => expect(program, name, input, output)]),
+];
+
+// A few runs at a time: each is mostly node starting up.
+let failures = 0;
+let next = 0;
+async function worker() {
+  while (next < checks.length) {
+    const [program, name, check] = checks[next++];
+    const problems = await check();
+    if (problems.length === 0) {
+      console.log(`ok    ${program}: ${name}`);
+    } else {
+      ++failures;
+      console.log(`FAIL  ${program}: ${name}\n    ${problems.join('\n    ')}`);
+    }
+  }
+}
+await Promise.all([worker(), worker(), worker(), worker()]);
+rmSync(scratch, {recursive: true, force: true});
+console.log(`${checks.length - failures} of ${checks.length} sessions as expected`);
+process.exit(failures === 0 ? 0 : 1);
