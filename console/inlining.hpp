@@ -1,14 +1,9 @@
 // What the compilers are told about inlining, which standard C++ has no words
 // for; each compiler has its own.
 //
-// OUT_OF_LINE keeps a rarely taken path out of the function that calls it, so
-// that the common path needs no stack frame of its own, nor a stack
-// protector's canary in builds that ask for one.
-//
+// OUT_OF_LINE keeps a rarely taken path out of the function that calls it.
 // ALWAYS_INLINE puts what runs once per number, in bulk input and output,
-// into its caller in every build: at -O2 as at -O3, with clang++ as with g++,
-// with link-time optimisation or without. (Left to themselves, clang++ and
-// g++ -O2 keep some of these calls.)
+// into its caller in every build. The README's section on speed says why.
 #pragma once
 
 #if defined(_MSC_VER) && !defined(__clang__)

@@ -28,9 +28,9 @@ public:
     static constexpr std::size_t smallest_capacity = 16;
     static constexpr std::size_t largest_capacity = 1 << 16;
 
-    // The reader flushes `tied` whenever it is about to wait for more input,
-    // so that a prompt always reaches the user before the program waits for
-    // the answer. `capacity` is clamped to the bounds above.
+    // The reader flushes `tied` before each read(2), which may wait for the
+    // user, so that a prompt always reaches the user before the program waits
+    // for the answer. `capacity` is clamped to the bounds above.
     constexpr explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity)
         : fd_(fd), tied_(tied), capacity_(std::clamp(capacity, smallest_capacity, largest_capacity))
     {

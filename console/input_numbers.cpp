@@ -60,14 +60,12 @@ std::size_t Input::parse_in_buffer(double& value)
     return taken ? static_cast<std::size_t>(stop - first) : 0;
 }
 
-// Leading zeros carry no information. From `at` on, the first two are kept,
-// which keeps "00x1" from reading as hexadecimal, and the rest are hidden.
-// Returns where the kept zeros end.
+// Leading zeros carry no information. From `at` on, the first is kept, so
+// that a number made of zeros alone still has its digit, and the rest are
+// hidden. Returns where the kept zero ends.
 std::size_t Input::skip_leading_zeros(std::size_t at)
 {
-    std::size_t kept_end = at;
-    while (kept_end < at + 2 && peek(kept_end) == '0')
-        ++kept_end;
+    const std::size_t kept_end = peek(at) == '0' ? at + 1 : at;
     std::size_t end = kept_end;
     while (peek(end) == '0')
         if (++end - kept_end == scan_room()) {

@@ -75,8 +75,6 @@ char* write_general_2(char* first, double value, std::size_t width)
     const double fraction = two_digits - digits;
     if (fraction == 0.5)
         return exactly();
-    // What depends on the digits is written without branches where it can be:
-    // on random numbers such branches are mispredicted, up to half the time.
     digits += fraction > 0.5 ? 1 : 0;
     if (digits == 100) {
         digits = 10;

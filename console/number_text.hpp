@@ -94,9 +94,9 @@ ALWAYS_INLINE void store_eight(char* first, std::uint64_t text)
     std::memcpy(first, &text, sizeof text);
 }
 
-// "%u". The digits are made eight at a time without branches; a shorter number
-// is the end of its eight digits, whose leading zeros a shift drops, and is
-// stored as all eight bytes.
+// "%u". The digits are made eight at a time; a shorter number is the end of
+// its eight digits, whose leading zeros a shift drops, and is stored as all
+// eight bytes.
 ALWAYS_INLINE char* write_decimal(char* first, std::uint32_t value)
 {
     constexpr std::uint32_t ten_to_8 = 100'000'000;
@@ -106,8 +106,7 @@ ALWAYS_INLINE char* write_decimal(char* first, std::uint32_t value)
         return first + length;
     }
     // Nine or ten digits: the leading one or two come from the table, whose
-    // pair for a number below 10 begins with a '0' to skip. (Without a branch:
-    // random numbers would mispredict it nearly half the time.)
+    // pair for a number below 10 begins with a '0' to skip.
     const std::uint32_t leading = value / ten_to_8;
     const std::size_t skip = leading < 10 ? 1 : 0;
     std::memcpy(first, &digit_pairs[2 * leading + skip], 2);
@@ -116,8 +115,7 @@ ALWAYS_INLINE char* write_decimal(char* first, std::uint32_t value)
     return rest + 8;
 }
 
-// The sign of `value` without a branch, which random numbers would mispredict
-// half the time, then its magnitude as `write_magnitude` writes it.
+// The sign of `value`, then its magnitude as `write_magnitude` writes it.
 template <typename Write_magnitude>
 ALWAYS_INLINE char* write_signed(char* first, int value, Write_magnitude write_magnitude)
 {
@@ -196,14 +194,24 @@ ALWAYS_INLINE char* write_pointer_digits(char* first, std::uint64_t value)
     return write_hexadecimal(first, value, pointer_notation.fewest_digits, pointer_notation.digits);
 }
 
-// "%p"
+// "%p", its digits written by `write_digits(first, value)`: write_pointer_digits,
+// or one that reuses the text of the last address (output.hpp).
+template <typename Write_digits>
+ALWAYS_INLINE char* write_pointer(char* first, const void* pointer, Write_digits write_digits)
+{
+    constexpr std::string_view null = pointer_notation.null;
+    constexpr std::string_view prefix = pointer_notation.prefix;
+    if (pointer == nullptr) {
+        std::memcpy(first, null.data(), null.size());
+        return first + null.size();
+    }
+    std::memcpy(first, prefix.data(), prefix.size());
+    return write_digits(first + prefix.size(), reinterpret_cast<std::uintptr_t>(pointer));
+}
+
 inline char* write_pointer(char* first, const void* pointer)
 {
-    const std::string_view text = pointer == nullptr ? pointer_notation.null : pointer_notation.prefix;
-    std::memcpy(first, text.data(), text.size());
-    if (pointer == nullptr)
-        return first + text.size();
-    return write_pointer_digits(first + text.size(), reinterpret_cast<std::uintptr_t>(pointer));
+    return write_pointer(first, pointer, write_pointer_digits);
 }
 
 // "%*.2g" with `width` at most 16; 0 gives "%.2g".
@@ -278,7 +286,6 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
         const auto whole = static_cast<double>(mantissa);
         const double magnitude = exponent < 0 ? whole / exact_powers_of_ten[-exponent]
                                               : whole * exact_powers_of_ten[exponent];
-        // The sign without a branch, which random signs would mispredict.
         value = std::copysign(magnitude, negative ? -1.0 : 1.0);
         return at;
     }

@@ -34,9 +34,7 @@ struct Address {
 // digits: positions (1, 2, 3, ...) do so 99 times in 100, the decimal
 // addresses of the elements of an int array (4 apart) 24 times in 25, and
 // their hexadecimal form 63 times in 64. Then only those two digits are
-// written, over a copy of the text. (Counting up the text digit by digit
-// would be slower: each number would load what the last has only just stored,
-// byte by byte.)
+// written, over a copy of the text.
 template <unsigned radix>
 class Recent_number {
     static_assert(radix == 10 || radix == 16);
@@ -71,8 +69,7 @@ private:
     static constexpr std::size_t kept_length = 16;
 
     // The text is made for the second number of its hundred, so that numbers
-    // that have nothing in common cost no more than writing them (copying a
-    // text just made would wait for its stores).
+    // that have nothing in common cost no more than writing them.
     template <typename Unsigned>
     char* write_afresh(char* first, Unsigned value, std::uint64_t high)
     {
@@ -197,13 +194,9 @@ private:
     }
     ALWAYS_INLINE static char* write(char* at, Address address, Recent& recent)
     {
-        // As write_pointer writes it, written out here: passing the digits'
-        // writer to it costs GCC's inliner three instructions an address.
-        if (address.pointer == nullptr)
-            return write_pointer(at, nullptr);
-        const std::string_view prefix = pointer_notation.prefix;
-        std::memcpy(at, prefix.data(), prefix.size());
-        return recent.hexadecimal.write(at + prefix.size(), reinterpret_cast<std::uintptr_t>(address.pointer));
+        return write_pointer(at, address.pointer, [&recent](char* digits, std::uintptr_t value) {
+            return recent.hexadecimal.write(digits, value);
+        });
     }
     static char* write(char* at, General_10_2 number, Recent&) { return write_general_2(at, number.value, 10); }
 
