@@ -25,6 +25,23 @@ std::string time_limit_passed(std::chrono::seconds limit)
     return "it was still running at its time limit of " + std::to_string(limit.count()) + " s";
 }
 
+void collect(Run_result& result, const std::string& program, const Run_options& options, const Memory_file& input,
+             const Memory_file& output, const Memory_file& errors)
+{
+    const bool captured = options.output_path.empty();
+    const std::size_t size = output.size();
+    result.output_cap_exceeded = captured && size > options.output_cap;
+    if (result.output_cap_exceeded || result.hung) {
+        const std::string why =
+            result.output_cap_exceeded ? cap_passed(options.output_cap) : time_limit_passed(options.time_limit);
+        report_killed(program, why, output.contents(size - std::min<std::size_t>(size, quoted_output)));
+    } else if (captured) {
+        result.output = output.contents();
+    }
+    result.errors = errors.contents();
+    result.input_left_at = input.position();
+}
+
 }  // namespace harness
 
 using harness::Clock;

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "c_library.hpp"
+#include "run_program.hpp"
+
 namespace harness {
 
 using Clock = std::chrono::steady_clock;
@@ -20,5 +23,11 @@ std::string time_limit_passed(std::chrono::seconds limit);
 
 // How much of the end of its output the message about a killed program quotes.
 constexpr std::size_t quoted_output = 100;
+
+// Takes into `result`, whose status is known, what the run of `program` left
+// in its files: the output (or, if the program had to be killed, a failure
+// that quotes its end), standard error, and where its input was left.
+void collect(Run_result& result, const std::string& program, const Run_options& options, const Memory_file& input,
+             const Memory_file& output, const Memory_file& errors);
 
 }  // namespace harness

@@ -265,17 +265,7 @@ Run_result run_program(const std::string& program, std::string_view input, const
     ::CloseHandle(process);
     if (!captured)
         ::CloseHandle(output);
-    const std::size_t size = output_file.size();
-    result.output_cap_exceeded = captured && size > options.output_cap;
-    if (result.output_cap_exceeded || result.hung) {
-        const std::string why = result.output_cap_exceeded ? cap_passed(options.output_cap)
-                                                           : harness::time_limit_passed(options.time_limit);
-        report_killed(program, why, output_file.contents(size - std::min<std::size_t>(size, quoted_output)));
-    } else if (captured) {
-        result.output = output_file.contents();
-    }
-    result.errors = error_file.contents();
-    result.input_left_at = input_file.position();
+    harness::collect(result, program, options, input_file, output_file, error_file);
     return result;
 }
 
