@@ -217,6 +217,27 @@ inline char* write_pointer(char* first, const void* pointer)
 // "%*.2g" with `width` at most 16; 0 gives "%.2g".
 char* write_general_2(char* first, double value, std::size_t width = 0);
 
+// Whether the eight characters at `first` are all digits, and if so their
+// value: the digits in the bytes of one integer are paired, the pairs paired
+// and those paired again, each step one multiplication for all its parts.
+ALWAYS_INLINE bool parse_eight_digits(const char* first, std::uint64_t& value)
+{
+    std::uint64_t text;
+    std::memcpy(&text, first, sizeof text);
+    if constexpr (std::endian::native == std::endian::big)
+        text = byte_reversed(text);  // the first digit in the lowest byte
+    // Every byte 0x30 to 0x39: its high half 3, and 6 more than it still so.
+    constexpr std::uint64_t high_halves = 0xf0f0f0f0'f0f0f0f0;
+    constexpr std::uint64_t threes = 0x30303030'30303030;
+    if ((text & high_halves) != threes || ((text + 0x06060606'06060606) & high_halves) != threes)
+        return false;
+    const std::uint64_t digits = text - threes;
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00ff00ff'00ff00ff;
+    const std::uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000ffff'0000ffff;
+    value = (fours * 10000 + (fours >> 32)) & 0xffffffff;
+    return true;
+}
+
 // The powers of ten that a double holds exactly.
 inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -234,7 +255,8 @@ bool nearest_double(std::uint64_t mantissa, std::int64_t exponent, bool negative
 
 // The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]+)?,
 // with at least one digit and at most 19 (which an unsigned 64-bit integer
-// holds), read in one pass as strtod reads it. Where the digits make a whole
+// holds), read in one pass as strtod reads it; eight bytes must be readable
+// from each byte of it. Where the digits make a whole
 // number no larger than 2^53 and the power of ten is one that a double holds
 // exactly, one IEEE multiplication or division gives the value (Clinger's
 // fast path); otherwise nearest_double decides. The text must end with a
@@ -247,15 +269,20 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
     const char* at = first + (negative || *first == '+' ? 1 : 0);
     const auto digit = [](const char* c) { return static_cast<unsigned>(*c - '0'); };
     std::uint64_t mantissa = 0;
+    // Eight digits at a time while there are as many, then one at a time.
+    const auto take_digits = [&mantissa, &at, digit] {
+        for (std::uint64_t eight = 0; parse_eight_digits(at, eight); at += 8)
+            mantissa = mantissa * 100'000'000 + eight;
+        for (; digit(at) < 10; ++at)
+            mantissa = mantissa * 10 + digit(at);
+    };
     const char* const whole_start = at;
-    for (; digit(at) < 10; ++at)
-        mantissa = mantissa * 10 + digit(at);
+    take_digits();
     std::ptrdiff_t digits = at - whole_start;
     std::int64_t exponent = 0;
     if (*at == '.') {
         const char* const fraction_start = ++at;
-        for (; digit(at) < 10; ++at)
-            mantissa = mantissa * 10 + digit(at);
+        take_digits();
         exponent = fraction_start - at;
         digits += at - fraction_start;
     }
@@ -290,27 +317,6 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
         return at;
     }
     return nearest_double(mantissa, exponent, negative, value) ? at : nullptr;
-}
-
-// Whether the eight characters at `first` are all digits, and if so their
-// value: the digits in the bytes of one integer are paired, the pairs paired
-// and those paired again, each step one multiplication for all its parts.
-ALWAYS_INLINE bool parse_eight_digits(const char* first, std::uint64_t& value)
-{
-    std::uint64_t text;
-    std::memcpy(&text, first, sizeof text);
-    if constexpr (std::endian::native == std::endian::big)
-        text = byte_reversed(text);  // the first digit in the lowest byte
-    // Every byte 0x30 to 0x39: its high half 3, and 6 more than it still so.
-    constexpr std::uint64_t high_halves = 0xf0f0f0f0'f0f0f0f0;
-    constexpr std::uint64_t threes = 0x30303030'30303030;
-    if ((text & high_halves) != threes || ((text + 0x06060606'06060606) & high_halves) != threes)
-        return false;
-    const std::uint64_t digits = text - threes;
-    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00ff00ff'00ff00ff;
-    const std::uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000ffff'0000ffff;
-    value = (fours * 10000 + (fours >> 32)) & 0xffffffff;
-    return true;
 }
 
 // The integer at `first` of the form [+-]?[0-9]+, when it has at most ten
