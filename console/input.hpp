@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "inlining.hpp"
 #include "number_text.hpp"
 #include "os.hpp"
-#include "inlining.hpp"
 #include "output.hpp"
 
 namespace console {

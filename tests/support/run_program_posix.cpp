@@ -27,7 +27,6 @@ namespace {
 
 using harness::Clock;
 using harness::cap_passed;
-using harness::quoted_output;
 using harness::report_killed;
 
 // The measuring process: see measure.cpp.

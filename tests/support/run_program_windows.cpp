@@ -26,7 +26,6 @@ namespace {
 
 using harness::Clock;
 using harness::cap_passed;
-using harness::quoted_output;
 using harness::report_killed;
 
 [[noreturn]] void fail(const char* what)
