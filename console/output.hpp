@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <concepts>
 #include <tuple>
 #include <utility>
 
@@ -128,9 +128,10 @@ public:
     Output& operator=(const Output&) = delete;
 
     // Writes the parts in turn: text literals, characters, ints, unsigned
-    // integers of any width (an address as a number), Address and General_10_2. The buffer's room is
-    // checked once, for the longest the parts can be together. Inline, since a
-    // prompt or a listing line is made of several short parts.
+    // integers of any width (an address as a number), Address and
+    // General_10_2. The buffer's room is checked once, for the longest the
+    // parts can be together. Inline, since a prompt or a listing line is made
+    // of several short parts.
     template <typename... Parts>
     ALWAYS_INLINE void print(const Parts&... parts)
     {
