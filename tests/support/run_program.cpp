@@ -46,6 +46,19 @@ void collect(Run_result& result, const std::string& program, const Run_options& 
 
 using harness::Clock;
 
+// Standard input given whole, or as the caller's descriptor; each platform
+// starts the program in start_reading.
+Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
+{
+    const Memory_file input(whole_input);
+    start_reading(program, input.fd(), options);
+}
+
+Dialogue::Dialogue(const std::string& program, int input, const Run_options& options)
+{
+    start_reading(program, input, options);
+}
+
 bool Dialogue::wait_for(std::string_view text, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;

@@ -289,17 +289,6 @@ Dialogue::Dialogue(const std::string& program, const Run_options& options)
     to_program_ = as_member(to.write);
 }
 
-Dialogue::Dialogue(const std::string& program, std::string_view whole_input, const Run_options& options)
-{
-    const Memory_file input(whole_input);
-    start_reading(program, input.fd(), options);
-}
-
-Dialogue::Dialogue(const std::string& program, int input, const Run_options& options)
-{
-    start_reading(program, input, options);
-}
-
 void Dialogue::start_reading(const std::string& program, int input, const Run_options& options)
 {
     const Pipe from = make_pipe();
