@@ -322,7 +322,7 @@ def measure(runner, case):
 
 # The build ------------------------------------------------------------------
 
-FLAG_TARGETS = ("matrixdemo", "arraydemo", "console", "stdio_matrixdemo", "stdio_arraydemo")
+FLAG_TARGETS = ("matrixdemo", "arraydemo", "os", "numbers", "streams", "stdio_matrixdemo", "stdio_arraydemo")
 
 
 def without_operands(words):

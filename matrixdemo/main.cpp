@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "finish.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "streams/finish.hpp"
+#include "streams/input.hpp"
+#include "streams/output.hpp"
 
 // Allocates a matrix of r rows and s columns: a table of r row pointers, each
 // pointing at a row of s doubles of its own. Returns nullptr, having released
@@ -38,8 +38,8 @@ void zadani(double** p_2p, int r, int s)
 {
     for (int i = 0; i < r; i++)
         for (int j = 0; j < s; j++) {
-            console::print("Zadej prvek na pozici [", i + 1, "][", j + 1, "]: ");
-            console::read(p_2p[i][j]);
+            streams::print("Zadej prvek na pozici [", i + 1, "][", j + 1, "]: ");
+            streams::read(p_2p[i][j]);
         }
 }
 
@@ -49,8 +49,8 @@ void tisk(double** p_2p, int r, int s)
 {
     for (int i = 0; i < r; i++) {
         for (int j = 0; j < s; j++)
-            console::print(console::General_10_2{p_2p[i][j]}, '\t');
-        console::print('\n');
+            streams::print(streams::General_10_2{p_2p[i][j]}, '\t');
+        streams::print('\n');
     }
 }
 
@@ -68,30 +68,30 @@ int main()
     int s = 0;
     int p = 0;  // how many of the two dimensions the last attempt read
 
-    console::print("Zadej pocet radku a sloupcu:\n");
+    streams::print("Zadej pocet radku a sloupcu:\n");
     do {
-        console::print("Zadej:\n");
+        streams::print("Zadej:\n");
         p = 0;
-        console::Read read = console::read(r);
-        if (read == console::Read::number) {
+        streams::Read read = streams::read(r);
+        if (read == streams::Read::number) {
             p++;
-            read = console::read(s);
-            if (read == console::Read::number)
+            read = streams::read(s);
+            if (read == streams::Read::number)
                 p++;
         }
         // Only an attempt that the end of the input leaves without a number
         // ends the run; one cut short after its first renews "Zadej:" first.
-        if (p == 0 && read == console::Read::end_of_input)
-            return console::finish(EXIT_FAILURE);
-        if (read == console::Read::not_a_number)
-            console::skip_line();  // the next attempt starts on a fresh line
+        if (p == 0 && read == streams::Read::end_of_input)
+            return streams::finish(EXIT_FAILURE);
+        if (read == streams::Read::not_a_number)
+            streams::skip_line();  // the next attempt starts on a fresh line
     } while (p != 2 || r <= 0 || s <= 0);
 
     double** p_M = vyroba_2D_pole(r, s);
     if (p_M == nullptr)
-        return console::finish(EXIT_FAILURE);
+        return streams::finish(EXIT_FAILURE);
     zadani(p_M, r, s);
     tisk(p_M, r, s);
     uvolneni(p_M, r, s);
-    return console::finish(EXIT_SUCCESS);
+    return streams::finish(EXIT_SUCCESS);
 }

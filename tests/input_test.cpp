@@ -5,13 +5,13 @@
 #include <string>
 
 #include "c_library.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "streams/input.hpp"
+#include "streams/output.hpp"
 
 namespace {
 
-using console::Input;
-using console::Read;
+using streams::Input;
+using streams::Read;
 
 struct Token {
     std::string text;
@@ -142,7 +142,7 @@ TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
 TEST(Input, FlushesTheTiedOutputBeforeItWaits)
 {
     Memory_file written;
-    console::Output output(written.fd());
+    streams::Output output(written.fd());
     Memory_file file("1 2 3");
     Input input(file.fd(), &output);
     int value = 0;

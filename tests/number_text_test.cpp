@@ -16,7 +16,10 @@
 
 #include "c_library.hpp"
 #include "guarded_room.hpp"
-#include "number_text.hpp"
+#include "numbers/decimal_text.hpp"
+#include "numbers/general_2.hpp"
+#include "numbers/integer_text.hpp"
+#include "numbers/pointer_text.hpp"
 
 namespace {
 
@@ -55,8 +58,8 @@ TEST(General2, WritesWhatPrintfWrites)
         values.insert(values.end(), {any_bits, typical});
     }
 
-    expect_as_printf(values, "%.2g", console::general_2_longest,
-                     [](char* first, double value) { return console::write_general_2(first, value); });
+    expect_as_printf(values, "%.2g", numbers::general_2_longest,
+                     [](char* first, double value) { return numbers::write_general_2(first, value); });
 }
 
 // The field of "%*.2g" on values of every form and sign; the digits are those
@@ -72,8 +75,8 @@ TEST(General2, PadsAsPrintfPads)
         {"%1.2g", 1}, {"%5.2g", 5}, {"%8.2g", 8}, {"%9.2g", 9}, {"%10.2g", 10}, {"%16.2g", 16}};
     for (const auto& field : fields) {
         const std::size_t width = field.second;
-        expect_as_printf(values, field.first, console::general_2_longest + width,
-                         [width](char* first, double value) { return console::write_general_2(first, value, width); });
+        expect_as_printf(values, field.first, numbers::general_2_longest + width,
+                         [width](char* first, double value) { return numbers::write_general_2(first, value, width); });
     }
 }
 
@@ -96,8 +99,8 @@ std::vector<std::uint64_t> boundary_and_random_numbers()
 
 TEST(Decimal, Uint64IsWrittenAsPrintfWritesIt)
 {
-    expect_as_printf(boundary_and_random_numbers(), "%" PRIu64, console::uint64_longest,
-                     [](char* first, std::uint64_t value) { return console::write_decimal(first, value); });
+    expect_as_printf(boundary_and_random_numbers(), "%" PRIu64, numbers::uint64_longest,
+                     [](char* first, std::uint64_t value) { return numbers::write_decimal(first, value); });
 }
 
 TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
@@ -105,8 +108,8 @@ TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
     std::vector<std::uint32_t> values;
     for (const std::uint64_t value : boundary_and_random_numbers())
         values.push_back(static_cast<std::uint32_t>(value));
-    expect_as_printf(values, "%u", console::uint32_longest,
-                     [](char* first, std::uint32_t value) { return console::write_decimal(first, value); });
+    expect_as_printf(values, "%u", numbers::uint32_longest,
+                     [](char* first, std::uint32_t value) { return numbers::write_decimal(first, value); });
 }
 
 TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
@@ -114,14 +117,14 @@ TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
     std::vector<int> values = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
     for (const std::uint64_t value : boundary_and_random_numbers())
         values.insert(values.end(), {static_cast<int>(value), -static_cast<int>(value % INT_MAX)});
-    expect_as_printf(values, "%d", console::int_longest,
-                     [](char* first, int value) { return console::write_decimal(first, value); });
+    expect_as_printf(values, "%d", numbers::int_longest,
+                     [](char* first, int value) { return numbers::write_decimal(first, value); });
 }
 
 TEST(Hexadecimal, IsWrittenAsPrintfWritesIt)
 {
     expect_as_printf(boundary_and_random_numbers(), "%" PRIx64, 16,
-                     [](char* first, std::uint64_t value) { return console::write_hexadecimal(first, value); });
+                     [](char* first, std::uint64_t value) { return numbers::write_hexadecimal(first, value); });
 }
 
 TEST(Pointer, IsWrittenAsPrintfWritesIt)
@@ -129,8 +132,8 @@ TEST(Pointer, IsWrittenAsPrintfWritesIt)
     std::vector<const void*> pointers = {nullptr, reinterpret_cast<const void*>(UINTPTR_MAX)};
     for (int shift = 0; shift < 64; shift += 4)
         pointers.push_back(reinterpret_cast<const void*>(std::uintptr_t{0xa} << shift));
-    expect_as_printf(pointers, "%p", console::pointer_longest,
-                     [](char* first, const void* pointer) { return console::write_pointer(first, pointer); });
+    expect_as_printf(pointers, "%p", numbers::pointer_longest,
+                     [](char* first, const void* pointer) { return numbers::write_pointer(first, pointer); });
 }
 
 // What follows a number in the tests of the parsers: a byte that ends it, and
@@ -184,7 +187,7 @@ TEST(ParseDecimal, ReadsWhatStrtodReadsOrDeclines)
     for (const std::string& text : decimal_texts()) {
         const std::string padded = with_room(text);
         double value = -1;
-        const char* end = console::parse_decimal(padded.data(), value);
+        const char* end = numbers::parse_decimal(padded.data(), value);
         if (end == nullptr)
             continue;
         ++read;
@@ -214,7 +217,7 @@ TEST(ParseDecimal, TakesExactlyTheNumbersOfNineteenDigits)
     };
     for (const auto& [text, taken] : cases) {
         double value = 0;
-        EXPECT_EQ(console::parse_decimal(with_room(text).data(), value) != nullptr, taken) << text;
+        EXPECT_EQ(numbers::parse_decimal(with_room(text).data(), value) != nullptr, taken) << text;
     }
 }
 
@@ -233,7 +236,7 @@ TEST(ParseShortInteger, ReadsWhatStrtolReadsOrDeclines)
     for (const std::string& text : texts) {
         int value = -1;
         const std::string padded = with_room(text);
-        const char* end = console::parse_short_integer(padded.data(), value);
+        const char* end = numbers::parse_short_integer(padded.data(), value);
         const C_library_read<int> expected = strtol_read(padded.c_str());
         // Taken: a number of at most ten digits in range; anything else is the
         // careful path's to decide.
@@ -258,7 +261,7 @@ TEST(ParseShortInteger, StopsAtEveryByteThatIsNoDigit)
             const std::string stopped = with_room(text);
             SCOPED_TRACE(testing::Message() << digits << " digits, then byte " << byte);
             int value = -1;
-            const char* stop = console::parse_short_integer(stopped.data(), value);
+            const char* stop = numbers::parse_short_integer(stopped.data(), value);
             if (byte >= '0' && byte <= '9') {
                 EXPECT_EQ(stop, nullptr);  // eleven digits or more
                 continue;
@@ -267,7 +270,7 @@ TEST(ParseShortInteger, StopsAtEveryByteThatIsNoDigit)
             EXPECT_EQ(stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));
             EXPECT_EQ(value, std::stoi(std::string(digits, '7')));
             double floating = -1;
-            const char* floating_stop = console::parse_decimal(stopped.data(), floating);
+            const char* floating_stop = numbers::parse_decimal(stopped.data(), floating);
             if (end != '.' && end != 'e' && end != 'E') {
                 ASSERT_NE(floating_stop, nullptr);
                 EXPECT_EQ(floating_stop - stopped.data(), static_cast<std::ptrdiff_t>(digits));

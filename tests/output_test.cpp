@@ -17,11 +17,11 @@
 
 #include "c_library.hpp"
 #include "guarded_room.hpp"
-#include "output.hpp"
+#include "streams/output.hpp"
 
 namespace {
 
-using console::Output;
+using streams::Output;
 
 // The lines of both programs, their kinds mixed, so that each place of a line
 // meets positions, random ints with the extremes among them, addresses (the
@@ -51,7 +51,7 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
             std::snprintf(line, sizeof line, "Prvek[%d]: %d\n", position, value);
             break;
         case 1:
-            output.print("Adresa prvku[", position, "]: ", console::Address{element}, '\n');
+            output.print("Adresa prvku[", position, "]: ", streams::Address{element}, '\n');
             std::snprintf(line, sizeof line, "Adresa prvku[%d]: %p\n", position, static_cast<const void*>(element));
             break;
         case 2:
@@ -60,13 +60,13 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
             break;
         case 3:
             output.print("Zadej prvek na pozici [", position / 40 + 1, "][", position % 40 + 1, "]: ",
-                         console::General_10_2{floating}, '\t');
+                         streams::General_10_2{floating}, '\t');
             std::snprintf(line, sizeof line, "Zadej prvek na pozici [%d][%d]: %10.2g\t", position / 40 + 1,
                           position % 40 + 1, floating);
             break;
         default:  // every kind of part in one line
-            output.print("Prvek[", value, ']', console::General_10_2{floating}, address * 1'000'000'007,
-                         console::Address{element}, '\n');
+            output.print("Prvek[", value, ']', streams::General_10_2{floating}, address * 1'000'000'007,
+                         streams::Address{element}, '\n');
             std::snprintf(line, sizeof line, "Prvek[%d]%10.2g%" PRIuPTR "%p\n", value, floating, address * 1'000'000'007,
                           static_cast<const void*>(element));
         }
@@ -111,17 +111,17 @@ struct Count {
     int count;
 };
 
-// Writes `runs` one after the other with one Recent_number, which must write
+// Writes `runs` one after the other with one Reused_text, which must write
 // what `printed` (printf) writes for each number, inside the room it claims.
-template <unsigned radix, typename Unsigned, typename Printed>
+template <streams::Radix radix, typename Unsigned, typename Printed>
 void expect_runs_written_as(const std::vector<Count>& runs, Printed printed)
 {
-    console::Recent_number<radix> recent;
+    streams::Reused_text<radix> recent;
     for (const Count& run : runs) {
         SCOPED_TRACE(testing::Message() << "from " << run.first << " by " << run.step);
         for (int k = 0; k < run.count; ++k) {
             const auto value = static_cast<Unsigned>(run.first + static_cast<std::uint64_t>(k) * run.step);
-            Guarded_room written(console::Recent_number<radix>::longest);
+            Guarded_room written(streams::Reused_text<radix>::longest);
             ASSERT_EQ(written.text(recent.write(written.first(), value)), printed(value));
         }
     }
@@ -149,33 +149,33 @@ std::vector<Count> decimal_runs(std::uint64_t largest)
     return runs;
 }
 
-TEST(RecentNumber, WritesPositionsAsPrintf)
+TEST(ReusedText, WritesPositionsAsPrintf)
 {
-    expect_runs_written_as<10, std::uint32_t>(decimal_runs(UINT32_MAX),
+    expect_runs_written_as<streams::Radix::decimal, std::uint32_t>(decimal_runs(UINT32_MAX),
                                               [](std::uint32_t value) { return printf_text("%" PRIu32, value); });
 }
 
-TEST(RecentNumber, WritesDecimalAddressesAsPrintf)
+TEST(ReusedText, WritesDecimalAddressesAsPrintf)
 {
     std::vector<Count> runs = decimal_runs(UINT64_MAX);
     runs.push_back({94'262'831'771'328, 4, 3000});
     runs.push_back({9'999'999'999'999'990, 1, 20});  // from 16 digits, which a text keeps, to 17
-    expect_runs_written_as<10, std::uint64_t>(runs, [](std::uint64_t value) { return printf_text("%" PRIu64, value); });
+    expect_runs_written_as<streams::Radix::decimal, std::uint64_t>(runs, [](std::uint64_t value) { return printf_text("%" PRIu64, value); });
 }
 
 // Addresses in hexadecimal, as "%p" writes their digits: after its prefix,
 // and padded with zeros as it pads them.
-TEST(RecentNumber, WritesHexadecimalAddressesAsPrintf)
+TEST(ReusedText, WritesHexadecimalAddressesAsPrintf)
 {
     const std::vector<Count> runs = {{0x55bb469a6ec0, 4, 3000}, {0, 1, 40},      {0xf0, 4, 10},
                                      {0xffffff00, 4, 100},      {0xfff8, 1, 20}, {UINT64_MAX - 300, 4, 76},
                                      {0x10, 0, 3},              {0x7ffd1234, 4, 2}};
     const Pointer_form form = pointer_form();
-    expect_runs_written_as<16, std::uint64_t>(runs, [&form](std::uint64_t value) {
+    expect_runs_written_as<streams::Radix::hexadecimal, std::uint64_t>(runs, [&form](std::uint64_t value) {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%0*" PRIx64, form.fewest_digits, value);
         // The null pointer may have a text of its own, "(nil)" in glibc, which
-        // the Address part writes without a Recent_number.
+        // the Address part writes without a Reused_text.
         const auto address = static_cast<std::uintptr_t>(value);
         if (value != 0 && address == value) {
             EXPECT_EQ(form.prefix + digits, printf_text("%p", reinterpret_cast<const void*>(address)));

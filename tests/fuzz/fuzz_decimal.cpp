@@ -8,15 +8,16 @@
 #include <cstring>
 
 #include "c_library.hpp"
-#include "number_text.hpp"
+#include "numbers/integer_text.hpp"
+#include "numbers/pointer_text.hpp"
 
 namespace {
 
 void check_int(std::uint32_t bits)
 {
     const auto value = static_cast<int>(bits);
-    char text[console::int_longest];
-    abort_unless_as_printf({text, console::write_decimal(text, value)}, "%d", value);
+    char text[numbers::int_longest];
+    abort_unless_as_printf({text, numbers::write_decimal(text, value)}, "%d", value);
 }
 
 }  // namespace
@@ -27,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t bits = 0;
         std::memcpy(&bits, data + at, std::min<std::size_t>(8, size - at));
 
-        char decimal[console::uint64_longest];
-        abort_unless_as_printf({decimal, console::write_decimal(decimal, bits)}, "%lu", bits);
+        char decimal[numbers::uint64_longest];
+        abort_unless_as_printf({decimal, numbers::write_decimal(decimal, bits)}, "%lu", bits);
 
         const auto* const address = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bits));
-        char hexadecimal[console::pointer_longest];
-        abort_unless_as_printf({hexadecimal, console::write_pointer(hexadecimal, address)}, "%p", address);
+        char hexadecimal[numbers::pointer_longest];
+        abort_unless_as_printf({hexadecimal, numbers::write_pointer(hexadecimal, address)}, "%p", address);
 
         check_int(static_cast<std::uint32_t>(bits));
         check_int(static_cast<std::uint32_t>(bits >> 32));

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "c_library.hpp"
-#include "number_text.hpp"
+#include "numbers/general_2.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t bits = 0;
         std::memcpy(&bits, data + at, std::min<std::size_t>(8, size - at));
         const double value = std::bit_cast<double>(bits);
-        char text[console::general_2_longest];
-        abort_unless_as_printf({text, console::write_general_2(text, value)}, "%.2g", value);
-        char field[console::general_2_longest + 10];
-        abort_unless_as_printf({field, console::write_general_2(field, value, 10)}, "%10.2g", value);
+        char text[numbers::general_2_longest];
+        abort_unless_as_printf({text, numbers::write_general_2(text, value)}, "%.2g", value);
+        char field[numbers::general_2_longest + 10];
+        abort_unless_as_printf({field, numbers::write_general_2(field, value, 10)}, "%10.2g", value);
     }
     return 0;
 }

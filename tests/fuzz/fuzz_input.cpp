@@ -11,7 +11,7 @@
 #include <string>
 
 #include "c_library.hpp"
-#include "input.hpp"
+#include "streams/input.hpp"
 
 namespace {
 
@@ -24,19 +24,19 @@ void check(bool holds, const char* what, std::uint64_t at)
 }
 
 template <typename Number>
-void check_read(console::Input& input, const std::string& text, C_library_read<Number> (*c_library)(const char*))
+void check_read(streams::Input& input, const std::string& text, C_library_read<Number> (*c_library)(const char*))
 {
     const std::uint64_t before = input.consumed();
     const std::size_t start = before + whitespace_length(text, before);
     Number value = -1;
-    const console::Read result = input.read(value);
+    const streams::Read result = input.read(value);
     const std::uint64_t after = input.consumed();
     // The rest of the stream, NUL-terminated; a NUL byte ends a number anyway.
     const C_library_read<Number> expected = c_library(text.c_str() + start);
 
-    if (result == console::Read::end_of_input) {
+    if (result == streams::Read::end_of_input) {
         check(start == text.size() && after == text.size() && value == 0, "end of input", before);
-    } else if (result == console::Read::not_a_number) {
+    } else if (result == streams::Read::not_a_number) {
         check(!expected.readable && start < text.size(), "the C library reads a number here", before);
         check(after == start && value == 0, "a failed read consumed text", before);
     } else {
@@ -45,7 +45,7 @@ void check_read(console::Input& input, const std::string& text, C_library_read<N
     }
 }
 
-void check_skip_line(console::Input& input, const std::string& text)
+void check_skip_line(streams::Input& input, const std::string& text)
 {
     const std::uint64_t before = input.consumed();
     input.skip_line();
@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const std::size_t capacity = console::Input::smallest_capacity + data[0] % 64;
+    const std::size_t capacity = streams::Input::smallest_capacity + data[0] % 64;
     const unsigned reads = data[1];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     const Memory_file file(text);
-    console::Input input(file.fd(), nullptr, capacity);
+    streams::Input input(file.fd(), nullptr, capacity);
 
     // Each step takes two bits of `reads`: two of their four values read an
     // integer, one a double, one skips the line. A failed read consumes

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "c_library.hpp"
-#include "number_text.hpp"
+#include "numbers/decimal_text.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool is_space(char c)
 void check_decimal(const char* first)
 {
     double value = -1;
-    const char* const end = console::parse_decimal(first, value);
+    const char* const end = numbers::parse_decimal(first, value);
     if (end == nullptr)
         return;
     const std::string taken(first, end);
@@ -47,7 +47,7 @@ void check_decimal(const char* first)
 void check_integer(const char* first)
 {
     int value = -1;
-    const char* const end = console::parse_short_integer(first, value);
+    const char* const end = numbers::parse_short_integer(first, value);
     if (end == nullptr)
         return;
     const C_library_read<int> expected = strtol_read(first);

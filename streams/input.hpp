@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "inlining.hpp"
-#include "number_text.hpp"
-#include "os.hpp"
-#include "output.hpp"
+#include "numbers/decimal_text.hpp"
+#include "numbers/integer_text.hpp"
+#include "os/compiler.hpp"
+#include "streams/output.hpp"
 
-namespace console {
+namespace streams {
 
 // What a read found at the head of the input.
 enum class Read { number, not_a_number, end_of_input };
@@ -30,13 +30,12 @@ public:
 
     // The reader flushes `tied` before each read(2), which may wait for the
     // user, so that a prompt always reaches the user before the program waits
-    // for the answer. `capacity` is clamped to the bounds above.
+    // for the answer. `capacity` is clamped to the bounds above. What was read
+    // ahead stays read when an Input ends: its owner gives it back.
     constexpr explicit Input(int fd, Output* tied = nullptr, std::size_t capacity = largest_capacity)
         : fd_(fd), tied_(tied), capacity_(std::clamp(capacity, smallest_capacity, largest_capacity))
     {
     }
-    // Gives back what was read ahead: see give_back_unread().
-    ~Input() { give_back_unread(); }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
@@ -45,11 +44,11 @@ public:
 
     // Reads an optionally signed decimal integer ("%d"). A number outside the
     // range of int is not read.
-    ALWAYS_INLINE Read read(int& value) { return read_number<parse_short_integer>(value); }
+    ALWAYS_INLINE Read read(int& value) { return read_number<numbers::parse_short_integer>(value); }
     // Reads exactly the text that strtod converts ("%lf"): decimal and
     // hexadecimal forms, "inf", "infinity" and "nan"; beyond the range of double
     // it reads as infinity, below it as 0 or the nearest subnormal.
-    ALWAYS_INLINE Read read(double& value) { return read_number<parse_decimal>(value); }
+    ALWAYS_INLINE Read read(double& value) { return read_number<numbers::parse_decimal>(value); }
 
     // Discards the rest of the current line, its newline included.
     void skip_line();
@@ -89,7 +88,7 @@ private:
     std::size_t scan_room() const;
 
     // The numbers in it. The common forms are read here, in place, by the
-    // inline parsers of number_text.hpp, so that a read costs its caller no
+    // inline parsers of the numbers layer, so that a read costs its caller no
     // call; every other form is left to paths of their own, out of line
     // (input_numbers.cpp).
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -122,7 +121,7 @@ private:
     }
     OUT_OF_LINE Read read_other_forms(int& value);
     OUT_OF_LINE Read read_other_forms(double& value);
-    std::size_t parse_in_buffer(double& value);
+    std::size_t length_of_buffered_decimal(double& value);
     std::size_t skip_leading_zeros(std::size_t at);
     bool follows(std::size_t at, std::string_view lower_case_word);
     std::size_t nan_length(std::size_t at);
@@ -168,4 +167,4 @@ inline void skip_line()
     standard_input.skip_line();
 }
 
-}  // namespace console
+}  // namespace streams

@@ -3,13 +3,14 @@
 // runtime turns "\r\n" into "\n" and ends the input at a Ctrl-Z byte as it
 // reads, and writes each "\n" as "\r\n". Windows handles never ask a caller to
 // try again later, so nothing here waits.
-#include "os.hpp"
+#include "os/os.hpp"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <io.h>
 
-namespace console::os {
+namespace os {
 
 namespace {
 
@@ -37,4 +38,9 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t size)
 // stays as it is here.
 void give_back(int, std::uint64_t) {}
 
-}  // namespace console::os
+void exit(int status)
+{
+    std::_Exit(status);
+}
+
+}  // namespace os

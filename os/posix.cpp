@@ -1,15 +1,20 @@
-// The system calls behind os.hpp on POSIX systems.
+// The system calls behind os.hpp on POSIX systems and in the web page, whose
+// JavaScript library answers them there.
 
 // File offsets of 64 bits on 32-bit systems too, for inputs beyond 2 GiB.
 #define _FILE_OFFSET_BITS 64
 
-#include "os.hpp"
+#include "os/os.hpp"
 
 #include <cerrno>
-#include <poll.h>
+#include <cstdlib>
 #include <unistd.h>
 
-namespace console::os {
+#include "os/posix_calls.hpp"
+
+namespace os {
+
+Posix_calls posix_calls{::read, ::write, ::poll, ::lseek};
 
 namespace {
 
@@ -20,15 +25,19 @@ namespace {
 bool wait_until_ready(int fd, short events)
 {
     pollfd descriptor{fd, events, 0};
-    while (::poll(&descriptor, 1, -1) < 0)
+    while (posix_calls.poll(&descriptor, 1, -1) < 0)
         if (errno != EINTR)
             return false;
     return true;
 }
 
-bool would_block()
+// Whether a call that failed with errno may be made again: after a signal,
+// or once the descriptor is ready for `events`.
+bool may_retry(int fd, short events)
 {
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return wait_until_ready(fd, events);
+    return errno == EINTR;
 }
 
 }  // namespace
@@ -36,10 +45,10 @@ bool would_block()
 std::ptrdiff_t read(int fd, char* buffer, std::size_t size)
 {
     while (true) {
-        const ssize_t got = ::read(fd, buffer, size);
+        const ssize_t got = posix_calls.read(fd, buffer, size);
         if (got >= 0)
             return got;
-        if (would_block() ? !wait_until_ready(fd, POLLIN) : errno != EINTR)
+        if (!may_retry(fd, POLLIN))
             return -1;
     }
 }
@@ -47,10 +56,10 @@ std::ptrdiff_t read(int fd, char* buffer, std::size_t size)
 std::ptrdiff_t write(int fd, const char* data, std::size_t size)
 {
     while (true) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = posix_calls.write(fd, data, size);
         if (written > 0)
             return written;
-        if (written == 0 || (would_block() ? !wait_until_ready(fd, POLLOUT) : errno != EINTR))
+        if (written == 0 || !may_retry(fd, POLLOUT))
             return -1;
     }
 }
@@ -60,7 +69,12 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t size)
 void give_back(int fd, std::uint64_t count)
 {
     if (count > 0)
-        ::lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
+        posix_calls.lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 
-}  // namespace console::os
+void exit(int status)
+{
+    std::_Exit(status);
+}
+
+}  // namespace os

@@ -1,15 +1,17 @@
-#include "number_text.hpp"
+#include "numbers/general_2.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fast_float/fast_float.h>
 
-#include "inlining.hpp"
+#include "numbers/integer_text.hpp"
+#include "numbers/powers_of_ten.hpp"
+#include "os/compiler.hpp"
 
-namespace console {
+namespace numbers {
 
 namespace {
 
@@ -121,43 +123,4 @@ char* write_general_2(char* first, double value, std::size_t width)
     return at + point + significant;
 }
 
-bool nearest_double(std::uint64_t mantissa, std::int64_t exponent, bool negative, double& value)
-{
-    const fast_float::adjusted_mantissa nearest =
-        fast_float::compute_float<fast_float::binary_format<double>>(exponent, mantissa);
-    if (nearest.power2 < 0)
-        return false;
-    fast_float::to_float(negative, nearest, value);
-    return true;
-}
-
-void Long_number::add_digit(char digit, bool before_point)
-{
-    if (count_ == 0 && digit == '0') {
-        point_ -= before_point ? 0 : 1;
-        return;
-    }
-    if (count_ < kept_digits)
-        digits_[count_++] = digit;
-    else
-        more_ = more_ || digit != '0';
-    point_ += before_point ? 1 : 0;
-}
-
-void Long_number::add_exponent_digit(char digit)
-{
-    written_exponent_ = std::min<std::int64_t>(written_exponent_ * 10 + (digit - '0'), 1'000'000'000'000'000);
-}
-
-double Long_number::value(bool negative, bool negative_exponent) const
-{
-    const std::int64_t exponent =
-        (hexadecimal_ ? 4 * point_ : point_) + (negative_exponent ? -written_exponent_ : written_exponent_);
-    char text[kept_digits + 64];
-    std::snprintf(text, sizeof text, "%s0%s.%.*s%s%c%lld", negative ? "-" : "", hexadecimal_ ? "x0" : "",
-                  static_cast<int>(count_), digits_, more_ ? "1" : "", hexadecimal_ ? 'p' : 'e',
-                  static_cast<long long>(exponent));
-    return std::strtod(text, nullptr);
-}
-
-}  // namespace console
+}  // namespace numbers

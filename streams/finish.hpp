@@ -6,15 +6,20 @@
 // - either way, a seekable standard input is left just after the last byte
 //   that a read consumed, as the C library leaves it, for whatever reads it
 //   next.
+// The standard streams do nothing when the process ends: what they hold is
+// written out and given back here, once, and not by destructors whose order
+// would matter.
 #pragma once
 
-namespace console {
+namespace streams {
 
-// Flushes standard output and returns `status`, or EXIT_FAILURE if standard
-// input ended with a read error: the value for main to return.
+// Writes out what standard output holds, gives back the input read ahead,
+// and returns `status`, or EXIT_FAILURE if standard input ended with a read
+// error: the value for main to return.
 int finish(int status);
 
-// Standard output calls this when a write fails.
+// Standard output calls this when a write fails: gives back the input read
+// ahead and ends the process with EXIT_FAILURE.
 [[noreturn]] void end_after_write_failure();
 
-}  // namespace console
+}  // namespace streams

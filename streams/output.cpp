@@ -1,8 +1,9 @@
-#include "output.hpp"
+#include "streams/output.hpp"
 
-#include "os.hpp"
+#include "os/os.hpp"
+#include "streams/finish.hpp"
 
-namespace console {
+namespace streams {
 
 constinit Output standard_output{os::standard_output, end_after_write_failure};
 
@@ -21,4 +22,4 @@ void Output::flush()
         when_failed_();
 }
 
-}  // namespace console
+}  // namespace streams

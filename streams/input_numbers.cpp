@@ -1,17 +1,17 @@
 // The grammar of the numbers that the reader takes: strtol's and strtod's in
 // the "C" locale.
-#include "input.hpp"
+#include "streams/input.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fast_float/fast_float.h>
 #include <string_view>
 #include <system_error>
 
-#include "number_text.hpp"
+#include "numbers/fast_float_adapter.hpp"
+#include "numbers/long_number.hpp"
 
-namespace console {
+namespace streams {
 
 namespace {
 
@@ -48,15 +48,15 @@ bool is_sign(int c)
 // too, unless the text begins with '+', which fast_float doesn't take, or is
 // hexadecimal, which it reads as far as the "0". Returns the length of the
 // number, or 0 where the careful path must decide.
-std::size_t Input::parse_in_buffer(double& value)
+std::size_t Input::length_of_buffered_decimal(double& value)
 {
     const char* first = buffer_.data() + begin_;
     const char* last = buffer_.data() + end_;
     if (*first == '+')
         return 0;
-    const auto [stop, error] = fast_float::from_chars(first, last, value);
+    const char* const stop = numbers::read_decimal(first, last, value);
     // A NaN's sign is the C library's to give (scan_double).
-    const bool taken = error == std::errc{} && stop != last && is_space(*stop) && !std::isnan(value);
+    const bool taken = stop != nullptr && stop != last && is_space(*stop) && !std::isnan(value);
     return taken ? static_cast<std::size_t>(stop - first) : 0;
 }
 
@@ -153,7 +153,7 @@ Read Input::scan_double(double& value)
         return Read::not_a_number;
     consume(hex ? sign + 2 : sign);
 
-    Long_number number(hex);
+    numbers::Long_number number(hex);
     bool (*const is_mantissa_digit)(int) = hex ? is_hex_digit : is_digit;
     const auto take_digits = [&](bool before_point) {
         for (int c = peek(0); is_mantissa_digit(c); c = peek(0)) {
@@ -188,7 +188,7 @@ Read Input::scan_double(double& value)
 Read Input::read_other_forms(double& value)
 {
     value = 0;  // the fast path may have stored a number it could not vouch for
-    if (std::size_t length = parse_in_buffer(value)) {
+    if (std::size_t length = length_of_buffered_decimal(value)) {
         consume(length);
         return Read::number;
     }
@@ -196,4 +196,4 @@ Read Input::read_other_forms(double& value)
     return scan_double(value);
 }
 
-}  // namespace console
+}  // namespace streams

@@ -1,13 +1,13 @@
 // The reader's buffer: refilled from its descriptor, and consumed.
-#include "input.hpp"
+#include "streams/input.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "os.hpp"
-#include "output.hpp"
+#include "os/os.hpp"
+#include "streams/output.hpp"
 
-namespace console {
+namespace streams {
 
 constinit Input standard_input{os::standard_input, &standard_output};
 
@@ -76,4 +76,4 @@ std::size_t Input::scan_room() const
     return capacity_ / 2;
 }
 
-}  // namespace console
+}  // namespace streams

@@ -1,0 +1,34 @@
+// What the programs' text looks like on the platform they run on, where its
+// C library decides: the layers above write and read as this says.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace os {
+
+// "%p" as the platform's printf writes it: a prefix, the digits, and the
+// text of the null pointer.
+struct Pointer_notation {
+    std::string_view prefix;
+    int fewest_digits;        // leading zeros pad the digits to this count
+    std::string_view digits;  // the sixteen hexadecimal digits, in their case
+    std::string_view null;
+};
+
+#ifdef _WIN32
+// mingw-w64's printf: every digit of the pointer's width, with no prefix, the
+// null pointer included; Microsoft's own C runtime writes the same in upper
+// case.
+inline constexpr Pointer_notation pointer_notation{"", 2 * sizeof(void*), "0123456789abcdef",
+                                                   std::string_view("0000000000000000", 2 * sizeof(void*))};
+#elif defined(__EMSCRIPTEN__)
+// Emscripten's: "0x" and the digits the value needs, as glibc writes them, but
+// "0" for the null pointer.
+inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", "0"};
+#else
+// glibc's: "0x" and the digits the value needs, "(nil)" for the null pointer.
+inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", "(nil)"};
+#endif
+
+}  // namespace os
