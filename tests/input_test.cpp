@@ -91,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         Token{midpoint_after_one + std::string(1000, '0') + "10", 1, midpoint_after_one.size() + 1002},
         Token{midpoint_after_one + std::string(1000, '0'), 1, midpoint_after_one.size() + 1000},
         Token{hex_midpoint_after_one + std::string(1000, '0') + "10p0", 1, hex_midpoint_after_one.size() + 1004},
-        Token{hex_midpoint_after_one + std::string(1000, '0') + "p0", 1, hex_midpoint_after_one.size() + 1002}));
+        Token{hex_midpoint_after_one + std::string(1000, '0') + "p0", 1, hex_midpoint_after_one.size() + 1002},
+        // Numbers whose nearest double the first 19 digits can't tell: just
+        // past or short of halfway between two doubles, at the least normal
+        // and subnormal doubles, and at the largest.
+        Token{"9007199254740993.00000000001", 0, 28}, Token{"9007199254740992.99999999999", 0, 28},
+        Token{"2.2250738585072011e-308", 1, 23}, Token{"2.2250738585072012e-308", 1, 23},
+        Token{"2.4703282292062327208828439643411068e-324", 1, 41},
+        Token{"2.4703282292062327208828439643411069e-324", 1, 41},
+        Token{"1.7976931348623158079372897140530341e308", 1, 40},
+        Token{"1.7976931348623158079372897140530342e308", 1, 40}));
 
 TEST(Input, EndOfInputIsNotANumber)
 {
@@ -116,6 +125,24 @@ TEST(Input, FailedReadLeavesTheTextForTheNext)
         EXPECT_EQ(input.read(value), Read::not_a_number);
     input.skip_line();
     EXPECT_EQ(input.read(value), Read::end_of_input);
+}
+
+// Lines as long as the buffer, one byte shorter or longer, or just so long
+// that their line end or the number after them falls on the buffer's end.
+TEST(Input, SkipLineCrossesTheBufferAtEveryLength)
+{
+    for (const std::size_t size : buffer_sizes)
+        for (std::size_t length = size - 3; length <= size + 1; ++length) {
+            SCOPED_TRACE(testing::Message() << "buffer of " << size << ", a line of " << length);
+            Memory_file file(std::string(length, 'x') + "\n" + "17 ");
+            Input input(file.fd(), nullptr, size);
+            int value = -1;
+            EXPECT_EQ(input.read(value), Read::not_a_number);
+            input.skip_line();
+            EXPECT_EQ(input.consumed(), length + 1);
+            EXPECT_EQ(input.read(value), Read::number);
+            EXPECT_EQ(value, 17);
+        }
 }
 
 TEST(Input, SkipLineDiscardsUpToAndIncludingTheNewline)
