@@ -1,6 +1,6 @@
 // arraydemo run as its users run it: the listings or the error for counts and
-// elements of every kind, a script that answers prompt by prompt, an
-// unwritable output, a block that can't be had, and valgrind.
+// elements of every kind, a script that answers prompt by prompt, a block
+// that can't be had, and valgrind.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -85,16 +85,6 @@ TEST(ArraydemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
     dialogue.send("-5\n");
     expect_complete_run(dialogue.read_to_end(), {5, -5});
     EXPECT_EQ(dialogue.wait_for_exit(), 0);
-}
-
-TEST(ArraydemoFaults, UnwritableOutputEndsWithStatusOne)
-{
-    if (on_windows)
-        GTEST_SKIP() << "the full device, /dev/full, is Linux's";
-    Run_options options;
-    options.output_path = "/dev/full";
-    EXPECT_EQ(run_program(program, "2 1 2\n", options).status, 1);
-    EXPECT_EQ(run_program(program, "0\n", options).status, 1);
 }
 
 TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)

@@ -1,6 +1,6 @@
 // matrixdemo run as its users run it: whole sessions compared byte for byte,
 // every field of the table against printf, a script that answers prompt by
-// prompt, an unwritable output, memory that runs out, and valgrind.
+// prompt, memory that runs out, and valgrind.
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -192,16 +192,6 @@ TEST(MatrixdemoDialogue, EachPromptArrivesBeforeTheProgramWaits)
     EXPECT_EQ(dialogue.read_to_end(), written_in_text_mode(opening + "Zadej:\n" + prompts(2, 2) +
                                                            "        11\t        12\t\n        21\t        22\t\n"));
     EXPECT_EQ(dialogue.wait_for_exit(), 0);
-}
-
-TEST(MatrixdemoFaults, UnwritableOutputEndsWithStatusOne)
-{
-    if (on_windows)
-        GTEST_SKIP() << "the full device, /dev/full, is Linux's";
-    Run_options options;
-    options.output_path = "/dev/full";
-    EXPECT_EQ(run_program(program, "2 2 1 2 3 4\n", options).status, 1);
-    EXPECT_EQ(run_program(program, "", options).status, 1);
 }
 
 class MatrixdemoOutOfMemory : public testing::TestWithParam<const char*> {};

@@ -1,6 +1,6 @@
 // No input hangs, crashes or corrupts either program: sessions cut at every
-// byte, seeded random token streams, huge tokens and a closed output, each run
-// compared with the reference dialogues.
+// byte, seeded random token streams, huge tokens, and an unwritable or a
+// closed output, each run compared with the reference dialogues.
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -220,6 +220,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Huge_case{"stuck_array_elements", &arraydemo, arraydemo_reference, "10000\n", '0', ten_million,
                               "99999999999\n"}),
     support::by_name);
+
+// An output that takes nothing, from the first write on: a complete run and
+// one that ends early both end with 1.
+TEST(UnwritableOutput, EndsWithStatusOne)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the full device, /dev/full, is Linux's";
+    Run_options options;
+    options.output_path = "/dev/full";
+    const std::pair<std::string, const char*> runs[] = {
+        {matrixdemo, "2 2 1 2 3 4\n"}, {matrixdemo, ""}, {arraydemo, "2 1 2\n"}, {arraydemo, "0\n"}};
+    for (const auto& [program, input] : runs) {
+        SCOPED_TRACE(testing::Message() << program << " given " << testing::PrintToString(input));
+        EXPECT_EQ(run_program(program, input, options).status, 1);
+    }
+}
 
 // `program < big-input | head -c 10`: the program ends promptly, by SIGPIPE or,
 // where SIGPIPE is ignored or there is none (Windows), with status 1.

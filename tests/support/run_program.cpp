@@ -59,6 +59,18 @@ Dialogue::Dialogue(const std::string& program, int input, const Run_options& opt
     start_reading(program, input, options);
 }
 
+bool Dialogue::take(std::string_view chunk)
+{
+    output_ += chunk;
+    if (output_.size() <= output_cap_)
+        return true;
+    kill_program();
+    close_output();
+    harness::report_killed(program_, harness::cap_passed(output_cap_), output_);
+    output_.clear();
+    return false;
+}
+
 bool Dialogue::wait_for(std::string_view text, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;

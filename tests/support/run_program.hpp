@@ -14,9 +14,10 @@
 // The harness has one implementation per platform (run_program_posix.cpp,
 // run_program_windows.cpp). On Windows, under wine, a program's memory can't
 // be bounded (wine ignores the limits of job objects), and there are no
-// signals, no non-blocking descriptors and no measuring helper: the options
-// that ask for them fail the test there, and a run is bounded by its time
-// limit and the size of its input.
+// non-blocking descriptors and no measuring helper: the options that ask for
+// them fail the test there, and a run is bounded by its time limit and the
+// size of its input. Nor are there signals: a write to a closed output always
+// fails there, as it does on POSIX with ignore_sigpipe.
 
 // Whether the programs are Windows programs, which some tests can't run.
 #ifdef _WIN32
@@ -106,9 +107,13 @@ public:
 private:
     void start_reading(const std::string& program, int input, const Run_options& options);
     bool read_more(std::chrono::steady_clock::time_point deadline);
+    // Appends what the program wrote next. Past the cap it kills the program
+    // and fails the test: false then.
+    bool take(std::string_view chunk);
+    void kill_program();
 
-    // The process id and descriptors on POSIX, the handles on Windows; -1 for none.
     std::string program_;
+    // The process id and descriptors on POSIX, the handles on Windows; -1 for none.
     std::intptr_t process_ = -1;
     std::intptr_t to_program_ = -1;
     std::intptr_t from_program_ = -1;

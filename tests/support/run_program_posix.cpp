@@ -26,8 +26,6 @@
 namespace {
 
 using harness::Clock;
-using harness::cap_passed;
-using harness::report_killed;
 
 // The measuring process: see measure.cpp.
 const std::string measure = MEASURE;
@@ -209,7 +207,8 @@ Dialogue::~Dialogue()
         reap(process_id(process_), Clock::now());
 }
 
-// Appends what the program writes next; false at the end of its output or the deadline.
+// Appends what the program writes next; false at the end of its output, at the
+// deadline, or past the cap.
 bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -220,16 +219,13 @@ bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
     const ssize_t got = ::read(as_fd(from_program_), chunk, sizeof chunk);
     if (got <= 0)
         return false;
-    output_.append(chunk, static_cast<std::size_t>(got));
-    if (output_.size() > output_cap_) {
-        if (process_ > 0)
-            ::kill(process_id(process_), SIGKILL);
-        close_output();
-        report_killed(program_, cap_passed(output_cap_), output_);
-        output_.clear();
-        return false;
-    }
-    return true;
+    return take(std::string_view(chunk, static_cast<std::size_t>(got)));
+}
+
+void Dialogue::kill_program()
+{
+    if (process_ > 0)
+        ::kill(process_id(process_), SIGKILL);
 }
 
 void Dialogue::send(std::string_view text)

@@ -25,8 +25,6 @@
 namespace {
 
 using harness::Clock;
-using harness::cap_passed;
-using harness::report_killed;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -313,7 +311,8 @@ Dialogue::~Dialogue()
         reap(as_handle(process_), Clock::now());
 }
 
-// Appends what the program writes next; false at the end of its output or the deadline.
+// Appends what the program writes next; false at the end of its output, at the
+// deadline, or past the cap.
 bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
 {
     if (from_program_ == -1)
@@ -336,16 +335,13 @@ bool Dialogue::read_more(std::chrono::steady_clock::time_point deadline)
     DWORD got = 0;
     if (!::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) || got == 0)
         return false;
-    output_.append(chunk, got);
-    if (output_.size() > output_cap_) {
-        if (process_ != -1)
-            terminate(as_handle(process_));
-        close_output();
-        report_killed(program_, cap_passed(output_cap_), output_);
-        output_.clear();
-        return false;
-    }
-    return true;
+    return take(std::string_view(chunk, got));
+}
+
+void Dialogue::kill_program()
+{
+    if (process_ != -1)
+        terminate(as_handle(process_));
 }
 
 // A program that has ended, or closed its input, gets no more: what it wrote
