@@ -22,6 +22,7 @@ public:
     void add_digit(char digit, bool before_point);
     // A digit of the exponent written after the mantissa.
     void add_exponent_digit(char digit);
+    // What strtod makes of the number, with the signs of the mantissa and the exponent.
     double value(bool negative, bool negative_exponent) const;
 
 private:

@@ -16,7 +16,8 @@ namespace numbers {
 
 // "%lx": lower-case hexadecimal digits, as many as the value needs and at
 // least `fewest`.
-ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1, std::string_view digits = "0123456789abcdef")
+ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1,
+                                      std::string_view digits = "0123456789abcdef")
 {
     const int length = std::max(fewest, static_cast<int>(std::bit_width(value) + 3) / 4);
     for (int k = length - 1; k >= 0; --k, value >>= 4)
@@ -24,8 +25,9 @@ ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewe
     return first + length;
 }
 
-// The prefix and sixteen digits, or the null pointer's text
-constexpr std::size_t pointer_longest = std::max(os::pointer_notation.null.size(), os::pointer_notation.prefix.size() + 16);
+// The prefix and sixteen digits, or the null pointer's text.
+constexpr std::size_t pointer_longest =
+    std::max(os::pointer_notation.null.size(), os::pointer_notation.prefix.size() + 16);
 
 // The digits of the pointer whose value is `value`, in the platform's notation.
 ALWAYS_INLINE char* write_pointer_digits(char* first, std::uint64_t value)
@@ -34,7 +36,7 @@ ALWAYS_INLINE char* write_pointer_digits(char* first, std::uint64_t value)
 }
 
 // "%p", its digits written by `write_digits(first, value)`: write_pointer_digits,
-// or one that reuses the text of the last address (output.hpp).
+// or one that reuses the text of the last address (streams/reused_text.hpp).
 template <typename Write_digits>
 ALWAYS_INLINE char* write_pointer(char* first, const void* pointer, Write_digits write_digits)
 {
@@ -48,6 +50,7 @@ ALWAYS_INLINE char* write_pointer(char* first, const void* pointer, Write_digits
     return write_digits(first + prefix.size(), reinterpret_cast<std::uintptr_t>(pointer));
 }
 
+// "%p".
 inline char* write_pointer(char* first, const void* pointer)
 {
     return write_pointer(first, pointer, write_pointer_digits);
