@@ -31,4 +31,13 @@ inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", 
 inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", "(nil)"};
 #endif
 
+// Whether the platform's scanf("%lf") takes the parenthesised group that may
+// follow "nan", as strtod does: emscripten's does, while glibc's and
+// mingw-w64's stop after "nan" and leave the group for the next read.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool scanf_reads_nan_group = true;
+#else
+inline constexpr bool scanf_reads_nan_group = false;
+#endif
+
 }  // namespace os

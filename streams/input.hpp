@@ -45,9 +45,11 @@ public:
     // Reads an optionally signed decimal integer ("%d"). A number outside the
     // range of int is not read.
     ALWAYS_INLINE Read read(int& value) { return read_number<numbers::parse_short_integer>(value); }
-    // Reads exactly the text that strtod converts ("%lf"): decimal and
-    // hexadecimal forms, "inf", "infinity" and "nan"; beyond the range of double
-    // it reads as infinity, below it as 0 or the nearest subnormal.
+    // Reads exactly the text that the platform's scanf("%lf") converts, which
+    // is strtod's: decimal and hexadecimal forms, "inf", "infinity" and "nan",
+    // with the group that may follow "nan" only where scanf takes it
+    // (os/platform.hpp); beyond the range of double it reads as infinity,
+    // below it as 0 or the nearest subnormal.
     ALWAYS_INLINE Read read(double& value) { return read_number<numbers::parse_decimal>(value); }
 
     // Discards the rest of the current line, its newline included.

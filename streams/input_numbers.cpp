@@ -10,6 +10,7 @@
 
 #include "numbers/fast_float_adapter.hpp"
 #include "numbers/long_number.hpp"
+#include "os/platform.hpp"
 
 namespace streams {
 
@@ -111,11 +112,12 @@ bool Input::follows(std::size_t at, std::string_view lower_case_word)
 }
 
 // The length of "nan" that ends at `at`, with the parenthesised group of
-// letters, digits and underscores that may follow. A long group is hidden as
-// it is scanned: only whether it closes matters, not its text.
+// letters, digits and underscores that may follow where the platform's scanf
+// takes it. A long group is hidden as it is scanned: only whether it closes
+// matters, not its text.
 std::size_t Input::nan_length(std::size_t at)
 {
-    if (peek(at) != '(')
+    if (!os::scanf_reads_nan_group || peek(at) != '(')
         return at;
     const std::size_t inside = at + 1;
     std::size_t end = inside;

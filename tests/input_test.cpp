@@ -5,6 +5,7 @@
 #include <string>
 
 #include "c_library.hpp"
+#include "os/platform.hpp"
 #include "streams/input.hpp"
 #include "streams/output.hpp"
 
@@ -22,6 +23,13 @@ struct Token {
 void PrintTo(const Token& token, std::ostream* os)
 {
     *os << '"' << token.text.substr(0, 40) << '"';
+}
+
+// The length of "nan" and the group after it, of `length` in all, as the
+// platform's scanf reads them: the group too, or "nan" alone.
+std::size_t nan_and_group(std::size_t length)
+{
+    return os::scanf_reads_nan_group ? length : 3;
 }
 
 const std::size_t buffer_sizes[] = {Input::smallest_capacity, Input::smallest_capacity + 3, Input::largest_capacity};
@@ -62,7 +70,7 @@ TEST_P(InputToken, IntegerReadTakesTheLongestInteger)
 
 TEST_P(InputToken, DoubleReadTakesWhatStrtodTakes)
 {
-    expect_read_takes(GetParam().text, GetParam().floating_length, strtod_read);
+    expect_read_takes(GetParam().text, GetParam().floating_length, scanf_double_read);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Token{"5.", 1, 2}, Token{".", 0, 0}, Token{"-.e5", 0, 0}, Token{"0x", 1, 1}, Token{"0x1p", 1, 3},
         Token{"0x1.8p1", 1, 7}, Token{"-0X.8", 2, 5}, Token{"0x.p1", 1, 1}, Token{"0xg", 1, 1},
         Token{"inf", 0, 3}, Token{"-Infinity", 0, 9}, Token{"infinit", 0, 3}, Token{"+nan", 0, 4},
-        Token{"nan(abc_1)", 0, 10}, Token{"nan(abc", 0, 3}, Token{"nan()", 0, 5}, Token{"nanx", 0, 3},
+        Token{"nan(abc_1)", 0, nan_and_group(10)}, Token{"nan(abc", 0, 3}, Token{"nan()", 0, nan_and_group(5)},
+        Token{"nanx", 0, 3},
         Token{"9007199254740992", 0, 16}, Token{"9007199254740993", 0, 16}, Token{"-0.30000000000000004", 2, 20},
         Token{"1234567890123456789.5", 0, 21}, Token{"1.5e3", 1, 5}, Token{"+0.5", 2, 4},
         Token{"1e400", 1, 5}, Token{"-1e400", 2, 6}, Token{"1e-400", 1, 6}, Token{"4e-320", 1, 6},

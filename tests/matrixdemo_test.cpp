@@ -8,6 +8,7 @@
 #include <string>
 
 #include "c_library.hpp"
+#include "os/platform.hpp"
 #include "case_table.hpp"
 #include "reference.hpp"
 #include "run_program.hpp"
@@ -104,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "         7\t       0.5\t         5\t         8\t      -inf\t       inf\t       nan\t       0.5\t\n",
              0},
         Case{"beyond_the_range_of_double", "1 4\n1e400 -1e400 1e-400 4e-320\n",
-             opening + prompts(1, 4) + "       inf\t      -inf\t         0\t    4e-320\t\n", 0}),
+             opening + prompts(1, 4) + "       inf\t      -inf\t         0\t    4e-320\t\n", 0},
+        // Where the platform's scanf leaves a NaN's group, the next element
+        // meets "(1)", which is no number.
+        Case{"group_after_a_nan", "1 2\nnan(1) 7\n",
+             opening + prompts(1, 2) + "       nan\t" + (os::scanf_reads_nan_group ? "         7" : "         0") +
+                 "\t\n",
+             0}),
     support::by_name);
 
 // Standard input is read in the platform's text mode: on Windows "\r\n" is a

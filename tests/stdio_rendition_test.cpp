@@ -283,8 +283,9 @@ std::string double_element(Random& random)
         "0.125", "1.25", "12.5", "-125", "0.0625", "99.5", "9.95", "0.995", "-0.45",
         // zeros and the shortest forms
         "-0", "0.0", "+0.", "-.0e5", ".5", "5.", "3.14159265358979323846264338327950288",
-        // the forms of strtod beyond decimals, which scanf takes too
-        "inf", "-Infinity", "nan", "-nan", "0x1.8p3", "-0X.8P-2", "0x10",
+        // the forms of strtod beyond decimals, which scanf takes too, and a
+        // NaN's group, which some platforms' scanf leaves for the next read
+        "inf", "-Infinity", "nan", "-nan", "0x1.8p3", "-0X.8P-2", "0x10", "nan(1)", "-NaN(x_2)", "nan()",
     };
     switch (random.below(5)) {
     case 0:

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_read(input, text, strtol_read);
             break;
         case 2:
-            check_read(input, text, strtod_read);
+            check_read(input, text, scanf_double_read);
             break;
         default:
             check_skip_line(input, text);

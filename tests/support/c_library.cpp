@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "os/platform.hpp"
+
 std::size_t whitespace_length(std::string_view text, std::size_t from)
 {
     const std::size_t end = text.find_first_not_of(whitespace, from);
@@ -30,6 +32,17 @@ C_library_read<double> strtod_read(const char* text)
     const double value = std::strtod(text, &end);
     const auto length = static_cast<std::size_t>(end - text);
     return {length, length > 0, value};
+}
+
+C_library_read<double> scanf_double_read(const char* text)
+{
+    C_library_read<double> read = strtod_read(text);
+    const char* const word = text + whitespace_length(text);
+    const std::size_t sign = *word == '+' || *word == '-' ? 1 : 0;
+    const bool nan = read.readable && std::isnan(read.value) && word[sign] != '0';  // not "0x..."
+    if (nan && !os::scanf_reads_nan_group)
+        read.length = static_cast<std::size_t>(word - text) + sign + 3;
+    return read;
 }
 
 bool same_as_printed(double a, double b)

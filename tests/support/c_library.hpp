@@ -29,6 +29,9 @@ struct C_library_read {
 C_library_read<int> strtol_read(const char* text);
 // strtod, readable whenever it takes any text.
 C_library_read<double> strtod_read(const char* text);
+// scanf("%lf"): strtod's reading, but without the group that may follow "nan"
+// where the platform's scanf stops before it.
+C_library_read<double> scanf_double_read(const char* text);
 
 // What snprintf writes for `value` with `format`, the conversion of one number.
 template <typename Value>

@@ -37,7 +37,7 @@ public:
         return got.readable;
     }
     bool read(int& value) { return read(value, strtol_read); }
-    bool read(double& value) { return read(value, strtod_read); }
+    bool read(double& value) { return read(value, scanf_double_read); }
 
     std::size_t position() const { return position_; }
 
