@@ -154,16 +154,19 @@ private:
 // standard_output is in output.cpp.
 extern Input standard_input;
 
+// Reads an int ("%d") from standard input, as Input::read does.
 ALWAYS_INLINE Read read(int& value)
 {
     return standard_input.read(value);
 }
 
+// Reads a double ("%lf") from standard input, as Input::read does.
 ALWAYS_INLINE Read read(double& value)
 {
     return standard_input.read(value);
 }
 
+// Discards the rest of standard input's current line, its newline included.
 inline void skip_line()
 {
     standard_input.skip_line();
