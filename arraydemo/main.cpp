@@ -46,6 +46,6 @@ int main()
     for (int i = 0; i < n; i++)
         streams::print("Adresa prvku[", i + 1, "]: ", reinterpret_cast<std::uintptr_t>(p_p + i), '\n');
 
-    std::free(p_p);
+    // The block is kept to the end: the system takes it back with the process.
     return streams::finish(EXIT_SUCCESS);
 }

@@ -99,17 +99,26 @@ TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
     }
 }
 
-TEST(ArraydemoMemcheck, NoLeakAndNoErrorWhateverTheInput)
+// The block is kept until the process ends, when the system takes it back:
+// it is all that is still in use then, 4 bytes an element, and nothing is
+// allocated where the count ends the run.
+TEST(ArraydemoMemcheck, KeepsItsOneBlockToTheEndAndMakesNoMemoryError)
 {
     if (on_windows)
         GTEST_SKIP() << "valgrind runs Linux programs alone";
     if (!valgrind_usable())
         GTEST_SKIP() << "valgrind is missing or the program is built with sanitizers";
-    for (const char* input : {"3\n1 -5 7\n", "0\n", "abc", "", "4 1 x"}) {
+    const std::pair<const char*, const char*> runs[] = {{"3\n1 -5 7\n", "12 bytes in 1 blocks"},
+                                                        {"4 1 x", "16 bytes in 1 blocks"},
+                                                        {"0\n", "0 bytes in 0 blocks"},
+                                                        {"abc", "0 bytes in 0 blocks"},
+                                                        {"", "0 bytes in 0 blocks"}};
+    for (const auto& [input, in_use] : runs) {
         SCOPED_TRACE(input);
-        const Run_result result = run_program(program, input, valgrind_options());
+        const Run_result result = run_program(program, input, valgrind_options_keeping_memory());
         ASSERT_FALSE(result.hung);
-        EXPECT_NE(result.status, valgrind_error_status) << "valgrind found a leak or a memory error";
+        EXPECT_NE(result.status, valgrind_error_status) << "valgrind found a memory error: " << result.errors;
+        EXPECT_EQ(in_use_at_exit(result), in_use);
         expect_as_reference(arraydemo_reference(input), result.output, result.status);
     }
 }

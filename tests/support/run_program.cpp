@@ -145,3 +145,22 @@ Run_options valgrind_options()
     options.time_limit = std::chrono::seconds(120);
     return options;
 }
+
+Run_options valgrind_options_keeping_memory()
+{
+    Run_options options;
+    options.prefix = {VALGRIND, "--leak-check=full", "--errors-for-leak-kinds=none",
+                      "--error-exitcode=" + std::to_string(valgrind_error_status)};
+    options.time_limit = std::chrono::seconds(120);
+    return options;
+}
+
+std::string in_use_at_exit(const Run_result& result)
+{
+    constexpr std::string_view label = "in use at exit: ";
+    const std::size_t start = result.errors.find(label);
+    if (start == std::string::npos)
+        return "";
+    const std::size_t first = start + label.size();
+    return result.errors.substr(first, result.errors.find('\n', first) - first);
+}

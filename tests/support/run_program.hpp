@@ -141,6 +141,13 @@ bool valgrind_usable();
 // run end with valgrind_error_status.
 Run_options valgrind_options();
 constexpr int valgrind_error_status = 99;
+// The same for a program that keeps memory until it ends: a memory error
+// makes the run end with valgrind_error_status, and the blocks still in use
+// at the end are counted in the run's errors, which in_use_at_exit reads.
+Run_options valgrind_options_keeping_memory();
+// "N bytes in M blocks", as valgrind counted what was in use at the end, or
+// "" where it counted nothing.
+std::string in_use_at_exit(const Run_result& result);
 
 // The status of a program that the harness killed on Windows, where no signal
 // ends a program: what POSIX reports for SIGKILL.
