@@ -16,40 +16,58 @@
 namespace numbers {
 
 // The number at `first` of the form [+-]?[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]+)?,
-// with at least one digit and at most 19 (which an unsigned 64-bit integer
-// holds), read in one pass as strtod reads it; eight bytes must be readable
-// from each byte of it. Where the digits make a whole
-// number no larger than 2^53 and the power of ten is one that a double holds
-// exactly, one IEEE multiplication or division gives the value (Clinger's
-// fast path); otherwise nearest_double decides. The text must end with a
-// byte that is no digit; whether strtod takes more than this text, as in
-// "0x1p3", is the caller's to decide. Returns the end of the text, or nullptr
-// where the number is not of this kind. It may store a value even then.
+// with at least one digit, read in one pass as strtod reads it; eight bytes
+// must be readable from each byte of it. Leading zeros are passed over, and
+// the first 19 significant digits, which an unsigned 64-bit integer holds,
+// make the mantissa. Where those digits are all the number has, make a whole
+// number no larger than 2^53, and the power of ten is one that a double
+// holds exactly, one IEEE multiplication or division gives the value
+// (Clinger's fast path); otherwise nearest_double decides. Where non-zero
+// digits follow the 19, the number lies between the mantissa and the
+// mantissa plus one, and is read when both round to the same double. The
+// text must end with a byte that is no digit; whether strtod takes more than
+// this text, as in "0x1p3", is the caller's to decide. Returns the end of
+// the text, or nullptr where the number is not of this kind or its value
+// can't be settled so (an exponent of more than four digits, say). It may
+// store a value even then.
 ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
 {
     const bool negative = *first == '-';
     const char* at = first + (negative || *first == '+' ? 1 : 0);
     const auto digit = [](const char* c) { return static_cast<unsigned>(*c - '0'); };
     std::uint64_t mantissa = 0;
-    // Eight digits at a time while there are as many, then one at a time.
-    const auto take_digits = [&mantissa, &at, digit] {
-        for (std::uint64_t eight = 0; parse_eight_digits(at, eight); at += 8)
+    std::ptrdiff_t room = 19;  // for significant digits in the mantissa
+    bool dropped_non_zero = false;
+    // Takes digits into the mantissa while it has room, eight at a time while
+    // there are as many, then one at a time; then passes over the digits
+    // beyond its room. Returns how many it passed over.
+    const auto take_digits = [&] {
+        const char* const start = at;
+        for (std::uint64_t eight = 0; room - (at - start) >= 8 && parse_eight_digits(at, eight); at += 8)
             mantissa = mantissa * 100'000'000 + eight;
-        for (; digit(at) < 10; ++at)
+        for (; at - start < room && digit(at) < 10; ++at)
             mantissa = mantissa * 10 + digit(at);
+        room -= at - start;
+        const char* const dropped = at;
+        for (; digit(at) < 10; ++at)
+            dropped_non_zero |= *at != '0';
+        return at - dropped;
     };
-    const char* const whole_start = at;
-    take_digits();
-    std::ptrdiff_t digits = at - whole_start;
-    std::int64_t exponent = 0;
+    const char* const digits_start = at;
+    while (*at == '0')
+        ++at;
+    std::int64_t exponent = take_digits();  // a whole digit passed over is a power of ten
+    bool has_digits = at != digits_start;
     if (*at == '.') {
         const char* const fraction_start = ++at;
-        take_digits();
-        exponent = fraction_start - at;
-        digits += at - fraction_start;
+        if (mantissa == 0)  // zeros before the first significant digit
+            while (*at == '0')
+                ++at;
+        const std::int64_t dropped = take_digits();
+        exponent -= (at - fraction_start) - dropped;
+        has_digits = has_digits || at != fraction_start;
     }
-    // A twentieth digit may have wrapped the mantissa around; the count says so.
-    if (digits == 0 || digits > 19)
+    if (!has_digits)
         return nullptr;
     // An exponent is part of the number where a digit follows the "e" and its
     // sign; one of more than four digits is left to the caller.
@@ -68,6 +86,12 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
             exponent += negative_exponent ? -written : written;
             at = e;
         }
+    }
+    if (dropped_non_zero) {
+        double above = 0;
+        const bool settled = nearest_double(mantissa, exponent, negative, value) &&
+                             nearest_double(mantissa + 1, exponent, negative, above) && value == above;
+        return settled ? at : nullptr;
     }
     constexpr std::int64_t exact_power = std::size(exact_powers_of_ten) - 1;
     if (compiler::double_arithmetic_in_double && mantissa <= std::uint64_t{1} << 53 && exponent >= -exact_power &&

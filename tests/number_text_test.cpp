@@ -146,7 +146,7 @@ std::string with_room(const std::string& text, char end = ' ')
 // Decimal texts with their digits spread over the whole and fractional parts
 // at random, with exponents or without, around the bounds of the fast path
 // (19 digits, 2^53, the powers of ten a double holds, four exponent digits)
-// and of the range of double.
+// and of the range of double, some led by zeros and some of up to 40 digits.
 std::vector<std::string> decimal_texts()
 {
     std::vector<std::string> texts = {
@@ -157,13 +157,15 @@ std::vector<std::string> decimal_texts()
         "00000000000000000001", "4503599627370497.5", "0.1", "0.2", "0.3", "2.2250738585072014", "1e5",
         "12345678", "-", "+", ".", "-.", "", "x", "1.5.5", "0x10", "inf", "1e", "1e+", "1E-5", "2.5e22", "2.5e23",
         "9007199254740993e-22", "1e-9999", "1e9999", "1e99999", "4.9406564584124654e-324", "1.7976931348623157e308",
-        "1.7976931348623159e308", "2.4703282292062328e-324", "-0e5",
+        "1.7976931348623159e308", "2.4703282292062328e-324", "-0e5", "9007199254740993.0000000000001",
+        "9007199254740992.9999999999999", "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203126", "0.00012345678901234567",
     };
     static const char* const exponents[] = {"", "", "e5", "e-7", "E+22", "e-23", "e308", "e-310", "e-330", "e400"};
     std::mt19937_64 random(17);
     for (int k = 0; k < 300'000; ++k) {
-        const auto length = static_cast<std::size_t>(1 + random() % 20);
-        std::string digits;
+        const auto length = static_cast<std::size_t>(1 + random() % (k % 4 == 0 ? 40 : 20));
+        std::string digits(k % 5 == 1 ? static_cast<std::size_t>(random() % 25) : 0, '0');
         for (std::size_t d = 0; d < length; ++d)
             digits += static_cast<char>('0' + random() % 10);
         if (k % 3 == 0)  // numbers near 2^53, and their leading digits
@@ -203,17 +205,22 @@ TEST(ParseDecimal, ReadsWhatStrtodReadsOrDeclines)
 }
 
 // Which texts the fast path must take, and which it must leave to the careful
-// path: those beyond 19 digits, those without digits, and exponents of more
-// than four digits.
-TEST(ParseDecimal, TakesExactlyTheNumbersOfNineteenDigits)
+// path: those without digits, exponents of more than four digits, and long
+// numbers whose digits beyond the nineteenth leave two doubles possible.
+// Leading zeros count for nothing, and more digits than 19 only where they
+// don't settle the value.
+TEST(ParseDecimal, TakesWhatNineteenDigitsSettle)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"9007199254740993", true},       {"0.9007199254740993", true},    {"1234567890123456789", true},
-        {"12345678901234567890", false},  {"0.000000000000000001", true},  {"0.0000000000000000001", false},
-        {"0000000000000000001", true},    {"00000000000000000001", false}, {"-0", true},
+        {"12345678901234567890", true},   {"0.000000000000000001", true},  {"0.0000000000000000001", true},
+        {"0000000000000000001", true},    {"00000000000000000001", true},  {"-0", true},
+        {"0.00012345678901234567", true}, {"3.14159265358979323846264338327950288", true},
+        {"9007199254740993.0000000000001", false}, {"9007199254740993.0000000000000", true},
         {"5.", true},                     {".5", true},                    {"1.5e3", true},
         {"1e-9999", true},                {"1e99999", false},              {"1e", true},
         {".", false},                     {"-", false},                    {"", false},
+        {"000", true},                    {"-.000", true},                 {"0.", true},
     };
     for (const auto& [text, taken] : cases) {
         double value = 0;
