@@ -607,9 +607,11 @@ def check_loading(driver, base):
             raise Failure("without terminal.js no note says why nothing happens")
     finally:
         Site.missing = set()
-        # The browser reports the files that were not found, and the module
-        # that its .wasm was missing.
-        driver.get_log("browser")
+    # The browser reports the files that were not found; the pages add nothing.
+    logged = [entry["message"] for entry in driver.get_log("browser")
+              if "Failed to load resource: the server responded with a status of 404" not in entry["message"]]
+    if logged:
+        raise Failure("the failed loads wrote to the browser's console: %s" % logged)
     driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
     try:
         driver.get(base + "/arraydemo.html")
