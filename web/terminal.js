@@ -196,9 +196,9 @@
     }
   }
 
-  // Once a frame: what the program wrote, as much as the frame has time for,
-  // and then, once all of it is shown, the program's wait for a line or its
-  // end.
+  // Once a frame: what the program wrote, as much as a frame lays out in
+  // good time, and then, once all of it is shown, the program's wait for a
+  // line or its end.
   function showPending() {
     frameAsked = false;
     var following = atEnd();
