@@ -4,9 +4,10 @@
 // The runtime's own call of main can't tell: the first read that waits
 // unwinds main's stack, and main's return value comes back later, to the
 // read's wake-up, which drops it. So the module is built not to run main
-// itself (INVOKE_RUN=0), and main is called here and awaited. A run that
-// ends through exit() or _Exit() ends in an ExitStatus thrown from the
-// program's stack, which lands here too.
+// itself (INVOKE_RUN=0), and main is called here through ccall, whose async
+// mode gives a promise of what main returns once its waits are over. A run
+// that ends through exit() or _Exit() ends in an ExitStatus thrown from the
+// program's stack: at once, or as the promise's rejection.
 Module['onRuntimeInitialized'] = function () {
   var terminal = Module['terminal'];
   function ended(outcome) {
@@ -29,13 +30,10 @@ Module['onRuntimeInitialized'] = function () {
   }
   var returned;
   try {
-    returned = _main(0, 0);
+    returned = ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
   } catch (thrown) {
     ended(thrown);
     return;
   }
-  if (Asyncify.currData)
-    Asyncify.whenDone().then(ended, ended);
-  else
-    ended(returned);
+  returned.then(ended, ended);
 };

@@ -1,14 +1,21 @@
 """Both programs' pages in a real browser, headless Chromium driven by
 Selenium: a learner's sessions typed key by key, each line only once its
 prompt is on the screen, and the screen compared with what a terminal shows
-for the same typing, echo included.
+for the same typing, echo included. Then the page's other ways in and out,
+each on its own: the keys after the end, Tab and Escape then Tab, pastes of
+several lines, an input method's Enter, the touch keys at a phone's width,
+Ctrl+C, no wrapping at 320 px, the focus rings, following the end, the
+loading line and the failures to load, the back/forward cache, a run of
+100,000 elements, and axe-core's checks at a desktop's and a phone's width.
 
     browser_test.py SITE OUTPUT
 
 SITE is the built site; the test serves it itself on 127.0.0.1, on a free
-port, for as long as it runs. OUTPUT is where it leaves a screenshot of a
-finished matrixdemo session. It ends with 77 (skipped) where Chromium, its
-driver or Selenium is missing, and bounds its own time.
+port, for as long as it runs. OUTPUT is where it leaves screenshots of a
+matrixdemo session, at a desktop's width and at a phone's. It ends with 77
+(skipped) where Chromium, its driver or Selenium is missing, and bounds its
+own time. axe-core comes from npm (`npm ci --prefix tests/web`); without it
+the test fails.
 """
 import functools
 import http.server
@@ -19,15 +26,19 @@ import signal
 import sys
 import tempfile
 import threading
+import time
 
 SKIPPED = 77
-TIME_LIMIT = 90  # seconds for the whole test
+TIME_LIMIT = 100  # seconds for the whole test
 WAIT = 10  # seconds for any one thing to appear on the page
+BIG_RUN_WAIT = 20  # seconds for the 100,000 elements: only output that grows with its square takes that long
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core", "axe.min.js")
 
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
@@ -43,6 +54,7 @@ if not (os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK)):
 
 ENTER = "ENTER"
 CTRL_D = "CTRL_D"
+CTRL_C = "CTRL_C"
 
 # The sessions. Each step is the screen the learner waits for (all of it,
 # from the top) and then what they type: text, Backspace included, and Enter
@@ -131,6 +143,10 @@ def screen_text(driver):
     return driver.execute_script("return document.getElementById('screen').textContent")
 
 
+def status_text(driver):
+    return driver.execute_script("var status = document.getElementById('status'); return status && status.textContent")
+
+
 def wait_for_screen(driver, expected, what):
     try:
         WebDriverWait(driver, WAIT, poll_frequency=0.02).until(
@@ -146,8 +162,8 @@ def type_keys(driver, keys):
     for key in keys:
         if key == ENTER:
             actions.send_keys(Keys.ENTER)
-        elif key == CTRL_D:
-            actions.key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL)
+        elif key in (CTRL_D, CTRL_C):
+            actions.key_down(Keys.CONTROL).send_keys(key[-1].lower()).key_up(Keys.CONTROL)
         else:
             actions.send_keys(key)
     actions.perform()
@@ -165,26 +181,547 @@ def play(driver, name, program, steps, status):
             lambda d: d.find_element(By.ID, "status").get_attribute("textContent") == words)
     except Exception:
         raise Failure("%s: the end reads %r" % (name, driver.find_element(By.ID, "status").get_attribute("textContent")))
-    # After the end, the learner is offered another run, and has the focus there.
-    if driver.execute_script("return document.activeElement.id") != "again":
-        raise Failure("%s: the button to run again does not have the focus" % name)
+    # After the end, the results stay: the focus is on the screen, and no
+    # key meant for the program starts a run or reaches the screen.
+    if driver.execute_script("return document.activeElement.id") != "screen":
+        raise Failure("%s: the screen does not have the focus after the end" % name)
+    if name == "the error end":
+        shown = screen_text(driver)
+        type_keys(driver, [ENTER, " ", "5", ENTER, CTRL_D, CTRL_C])
+        time.sleep(0.2)
+        if (screen_text(driver), status_text(driver)) != (shown, words):
+            raise Failure("%s: keys after the end changed the screen to %r, the status to %r"
+                          % (name, screen_text(driver), status_text(driver)))
+        if driver.execute_script("return document.activeElement.id") == "again":
+            raise Failure("%s: keys after the end moved the focus to the button to run again" % name)
 
 
 def open_page(driver, base, program):
     driver.get("%s/%s.html" % (base, program))
     if driver.execute_script("return document.activeElement.id") != "line":
         raise Failure("%s: the page does not open with the focus where the user types" % program)
-    live = driver.execute_script("return document.getElementById('screen').getAttribute('aria-live')")
-    if live not in ("polite", "assertive"):
-        raise Failure("%s: the screen is no live region" % program)
+    # The live region is the latest prompt's alone, not the whole screen's.
+    live = driver.execute_script("return [document.getElementById('prompt').getAttribute('aria-live'),"
+                                 " document.getElementById('screen').getAttribute('aria-live')]")
+    if live != ["polite", None]:
+        raise Failure("%s: the live regions of the prompt and the screen are %s" % (program, live))
+
+
+MATRIX_OPENING = "Zadej pocet radku a sloupcu:\nZadej:\n"
+STATUS_130 = "Program skoncil se stavem 130.The program ended with status 130."
+DESKTOP = (820, 760)
+PHONE = (360, 640)
+
+
+def wait_until(driver, condition, what):
+    try:
+        WebDriverWait(driver, WAIT, poll_frequency=0.02).until(lambda d: condition())
+    except Exception:
+        raise Failure(what)
+
+
+def wait_for_status(driver, words, what, wait=WAIT):
+    try:
+        WebDriverWait(driver, wait, poll_frequency=0.05).until(lambda d: status_text(d) == words)
+    except Exception:
+        raise Failure("%s: the status reads %r, not %r" % (what, status_text(driver), words))
+
+
+def active_id(driver):
+    return driver.execute_script("return document.activeElement.id || document.activeElement.tagName")
+
+
+def line_value(driver):
+    return driver.execute_script("return document.getElementById('line').value")
+
+
+def size_window(driver, size, touch=False):
+    """The page at a width and height, on a phone (a touch screen, its
+    pointer coarse) or a desktop."""
+    width, height = size
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 2 if touch else 1, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+
+
+def paste_event(driver, text):
+    """Pastes text into the line as a paste event carrying it."""
+    driver.execute_script("""
+        var data = new DataTransfer();
+        data.setData('text/plain', arguments[0]);
+        document.getElementById('line').dispatchEvent(
+            new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));""", text)
+
+
+def allow_clipboard(driver, base):
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": base, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+
+def clipboard(driver):
+    return driver.execute_async_script(
+        "var done = arguments[arguments.length - 1]; navigator.clipboard.readText().then(done, function (e) { done('! ' + e); })")
+
+
+def tap(driver, element_id):
+    """A finger's tap on an element, as a touch screen sends it."""
+    box = driver.execute_script("""
+        var box = document.getElementById(arguments[0]).getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];""", element_id)
+    point = {"x": box[0], "y": box[1]}
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def press_enter_by_protocol(driver):
+    """Enter as the browser gets it from the system, which an input method
+    that composes sees first."""
+    for kind in ("keyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13})
+
+
+def contrast(first, second):
+    """The contrast ratio of two colours given as [r, g, b] of 0 to 255."""
+    def luminance(colour):
+        channels = [c / 255 for c in colour]
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted([luminance(first), luminance(second)], reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def focus_ring(driver):
+    """The focused element's outline: its colour, its width in pixels, and
+    the colour of what is around it (its nearest opaque background when the
+    ring is drawn inside its box, else its parent's)."""
+    return driver.execute_script("""
+        function rgb(text) { return text.match(/[0-9.]+/g).slice(0, 4).map(Number); }
+        function background(element) {
+            for (; element !== null; element = element.parentElement) {
+                var colour = rgb(getComputedStyle(element).backgroundColor);
+                if (colour.length < 4 || colour[3] > 0)
+                    return colour.slice(0, 3);
+            }
+            return [255, 255, 255];
+        }
+        var focused = document.activeElement;
+        var style = getComputedStyle(focused);
+        if (style.outlineStyle === 'none')
+            return null;
+        var inside = parseFloat(style.outlineOffset) < 0;
+        return [rgb(style.outlineColor).slice(0, 3), parseFloat(style.outlineWidth),
+                background(inside ? focused : focused.parentElement)];""")
+
+
+def check_focus_ring(driver, what):
+    ring = focus_ring(driver)
+    if ring is None or ring[1] < 2 or contrast(ring[0], ring[2]) < 3:
+        raise Failure("%s: the focus ring %s has less than 3:1 against %s" % (what, ring, ring and ring[2]))
+
+
+def check_tab_and_escape(driver, base):
+    """Tab types a tab into the line, which the program reads as a blank;
+    the line is named by its prompt, sends with Enter shown as "send", and
+    says that Escape then Tab moves the focus on, as it does."""
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "before the Tab")
+    type_keys(driver, ["1", Keys.TAB, "2"])
+    if line_value(driver) != "1\t2" or active_id(driver) != "line":
+        raise Failure("Tab left %r in the line and the focus on %s" % (line_value(driver), active_id(driver)))
+    type_keys(driver, [ENTER])
+    wait_for_screen(driver, MATRIX_OPENING + "1       2\nZadej prvek na pozici [1][1]: ", "a line with a tab")
+    line = driver.find_element(By.ID, "line")
+    name = "Vstup programu / The program's input: Zadej prvek na pozici [1][1]:"
+    wait_until(driver, lambda: line.accessible_name == name, "the line is named %r" % line.accessible_name)
+    prompt = driver.execute_script("return document.getElementById('prompt').textContent")
+    if prompt != "Zadej prvek na pozici [1][1]:":
+        raise Failure("the live region tells %r" % prompt)
+    if (line.get_attribute("enterkeyhint"), line.get_attribute("inputmode")) != ("send", "text"):
+        raise Failure("the line's Enter is %r and its keyboard %r"
+                      % (line.get_attribute("enterkeyhint"), line.get_attribute("inputmode")))
+    described = driver.execute_script(
+        "return document.getElementById(document.getElementById('line').getAttribute('aria-describedby')).textContent")
+    if "Escape then Tab moves the focus on" not in described or "Escape a pak Tab" not in described:
+        raise Failure("the line's description does not tell of Escape then Tab: %r" % described)
+    type_keys(driver, [Keys.ESCAPE, Keys.TAB])
+    if active_id(driver) != "A" or line_value(driver) != "":
+        raise Failure("Escape then Tab left the focus on %s, %r in the line"
+                      % (active_id(driver), line_value(driver)))
+    check_focus_ring(driver, "the Back link")
+
+
+def check_pastes(driver, base):
+    """Lines pasted from the clipboard with Ctrl+V, a CRLF among them, are
+    sent one by one as if typed; what follows the last line end stays in the
+    line to be finished."""
+    allow_clipboard(driver, base)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "before the paste")
+    written = driver.execute_async_script(
+        "var done = arguments[arguments.length - 1]; navigator.clipboard.writeText(arguments[0]).then("
+        "function () { done('') }, function (e) { done(String(e)) })", "2 2\r\n1\n2.5\n-3\n4")
+    if written:
+        raise Failure("the clipboard can't be written: %s" % written)
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+    wait_for_screen(driver, MATRIX_OPENING + "2 2\nZadej prvek na pozici [1][1]: 1\nZadej prvek na pozici [1][2]: 2.5\n"
+                    "Zadej prvek na pozici [2][1]: -3\nZadej prvek na pozici [2][2]: ", "the pasted lines")
+    if line_value(driver) != "4":
+        raise Failure("after the paste the line holds %r" % line_value(driver))
+    type_keys(driver, ["0", ENTER])
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the pasted matrix")
+    if not screen_text(driver).endswith("40\n         1\t       2.5\t\n        -3\t        40\t\n".expandtabs(8)):
+        raise Failure("the pasted matrix ends %r" % screen_text(driver)[-80:])
+
+
+def check_input_method(driver, base):
+    """Enter while an input method composes only ends the composition: the
+    line is not sent until an Enter of its own."""
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "before the composition")
+    driver.execute_cdp_cmd("Input.imeSetComposition", {"text": "2", "selectionStart": 1, "selectionEnd": 1})
+    press_enter_by_protocol(driver)
+    driver.execute_cdp_cmd("Input.insertText", {"text": "2"})
+    time.sleep(0.2)
+    if (screen_text(driver), line_value(driver)) != ("Zadej pocet prvku\n", "2"):
+        raise Failure("the input method's Enter sent the line: %r, %r in the line"
+                      % (screen_text(driver), line_value(driver)))
+    press_enter_by_protocol(driver)
+    wait_for_screen(driver, "Zadej pocet prvku\n2\nZadej prvek na pozici [1]: ", "Enter after the composition")
+
+
+def check_touch_keys(driver, base, output):
+    """On a phone's touch screen the keys Ctrl+D and Ctrl+C are there and
+    act without taking the focus from the line, whose keyboard stays."""
+    size_window(driver, PHONE, touch=True)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "a phone's opening")
+    shown = driver.execute_script("return getComputedStyle(document.getElementById('keys')).display")
+    if shown == "none":
+        raise Failure("a touch screen has no touch keys")
+    type_keys(driver, ["2 3", ENTER])
+    for element in ["1", "2.5", "3.14159", "-7", "12.34"]:
+        type_keys(driver, [element, ENTER])
+    wait_for_screen(driver, MATRIX_OPENING + "2 3\n" + "".join(
+        "Zadej prvek na pozici [%d][%d]: %s\n" % (i // 3 + 1, i % 3 + 1, e)
+        for i, e in enumerate(["1", "2.5", "3.14159", "-7", "12.34"])) + "Zadej prvek na pozici [2][3]: ",
+        "a phone's matrix")
+    type_keys(driver, ["123"])
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(os.path.join(output, "matrixdemo-phone.png"))
+    # An on-screen keyboard takes the lower half of the window: the line
+    # stays above it.
+    size_window(driver, (PHONE[0], PHONE[1] // 2), touch=True)
+    wait_until(driver, lambda: driver.execute_script(
+        "var box = document.getElementById('line').getBoundingClientRect();"
+        " return box.top >= 0 && box.bottom <= visualViewport.height"), "the keyboard hides the line")
+    size_window(driver, PHONE, touch=True)
+    # 123 and Ctrl+D send 123 without a line end; a second Ctrl+D ends the input.
+    tap(driver, "ctrl-d")
+    if active_id(driver) != "line":
+        raise Failure("the Ctrl+D key took the focus to %s" % active_id(driver))
+    tap(driver, "ctrl-d")
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the phone's matrix")
+    if not screen_text(driver).endswith(("Zadej prvek na pozici [2][3]: 123" + MATRIX_TABLE).expandtabs(8)):
+        raise Failure("the phone's matrix ends %r" % screen_text(driver)[-120:])
+    if driver.execute_script("return getComputedStyle(document.getElementById('keys')).display") != "none":
+        raise Failure("the touch keys stay after the end")
+    # The Stop key.
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "a phone's array")
+    type_keys(driver, ["2", ENTER, "4"])
+    wait_for_screen(driver, "Zadej pocet prvku\n2\nZadej prvek na pozici [1]: ", "a phone's array")
+    tap(driver, "ctrl-c")
+    wait_for_status(driver, STATUS_130, "the Stop key")
+    if screen_text(driver) != "Zadej pocet prvku\n2\nZadej prvek na pozici [1]: 4^C\n":
+        raise Failure("after the Stop key the screen is %r" % screen_text(driver))
+
+
+def check_interrupt(driver, base):
+    """Ctrl+C with text selected copies it, and the program goes on; without,
+    it ends the program as a terminal's interrupt does: "^C" on the screen,
+    status 130, and the screen as it was."""
+    allow_clipboard(driver, base)
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "before Ctrl+C")
+    type_keys(driver, ["3", ENTER])
+    wait_for_screen(driver, "Zadej pocet prvku\n3\nZadej prvek na pozici [1]: ", "before Ctrl+C")
+    type_keys(driver, ["5", ENTER])
+    before = "Zadej pocet prvku\n3\nZadej prvek na pozici [1]: 5\nZadej prvek na pozici [2]: "
+    wait_for_screen(driver, before, "before Ctrl+C")
+    # The first line selected with the mouse, as a learner drags over it.
+    ends = driver.execute_script("""
+        var text = document.getElementById('screen').querySelector('span').firstChild;
+        var range = document.createRange();
+        range.setStart(text, 0);
+        range.setEnd(text, 'Zadej pocet prvku'.length);
+        var box = range.getBoundingClientRect();
+        return [box.left + 1, box.right - 1, box.top + box.height / 2];""")
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(int(ends[0]), int(ends[2])).pointer_down()
+    actions.pointer_action.move_to_location(int(ends[1]) + 1, int(ends[2])).pointer_up()
+    actions.perform()
+    selected = driver.execute_script("return String(getSelection())")
+    if not selected.startswith("Zadej pocet prvk"):
+        raise Failure("the drag selected %r" % selected)
+    type_keys(driver, [CTRL_C])
+    time.sleep(0.2)
+    if (screen_text(driver), status_text(driver)) != (before, ""):
+        raise Failure("Ctrl+C on a selection did more than copy: %r, %r" % (screen_text(driver), status_text(driver)))
+    if clipboard(driver) != selected:
+        raise Failure("Ctrl+C on a selection copied %r, not %r" % (clipboard(driver), selected))
+    driver.find_element(By.ID, "screen").click()
+    wait_until(driver, lambda: active_id(driver) == "line", "a click on the screen leaves the focus on %s"
+               % active_id(driver))
+    type_keys(driver, ["7", CTRL_C])
+    wait_for_status(driver, STATUS_130, "Ctrl+C")
+    if screen_text(driver) != before + "7^C\n":
+        raise Failure("after Ctrl+C the screen is %r" % screen_text(driver))
+    if active_id(driver) != "screen":
+        raise Failure("after Ctrl+C the focus is on %s" % active_id(driver))
+
+
+def check_narrow(driver, base):
+    """At 320 px a table row of eight fields, 128 columns, is one screen
+    line: the screen scrolls sideways, and the page is as wide as the
+    window."""
+    size_window(driver, (320, 640), touch=True)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "at 320 px")
+    type_keys(driver, ["1 8", ENTER] + [key for v in range(1, 9) for key in (str(v), ENTER)])
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "at 320 px")
+    row = "".join("%10d\t" % v for v in range(1, 9)).expandtabs(8)
+    lines, page, window, screen, seen = driver.execute_script("""
+        var row = arguments[0];
+        var walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
+        var lines = -1;
+        while (walker.nextNode()) {
+            var at = walker.currentNode.data.indexOf(row);
+            if (at !== -1) {
+                var range = document.createRange();
+                range.setStart(walker.currentNode, at);
+                range.setEnd(walker.currentNode, at + row.length);
+                lines = new Set(Array.from(range.getClientRects(), function (box) { return Math.round(box.top); })).size;
+            }
+        }
+        var screen = document.getElementById('screen');
+        return [lines, document.documentElement.scrollWidth, innerWidth, screen.scrollWidth, screen.clientWidth];""",
+                                                             row)
+    if lines != 1:
+        raise Failure("at 320 px the table row takes %d screen lines" % lines)
+    if page > window:
+        raise Failure("at 320 px the page is %d px wide" % page)
+    if screen <= seen:
+        raise Failure("at 320 px the screen does not scroll sideways (%d of %d px)" % (seen, screen))
+
+
+def check_focus_rings(driver, base):
+    """The focus rings of the line and of the screen have 3:1 against what
+    surrounds them."""
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "the focus rings")
+    check_focus_ring(driver, "the line")
+    type_keys(driver, ["0", ENTER])
+    wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the focus rings")
+    check_focus_ring(driver, "the screen")
+
+
+def check_following(driver, base):
+    """The screen follows the end while the learner is there; scrolled back,
+    it stays where they read."""
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "following the end")
+    type_keys(driver, ["300", ENTER])
+    wait_for_screen(driver, "Zadej pocet prvku\n300\nZadej prvek na pozici [1]: ", "following the end")
+    paste_event(driver, "\n".join(str(v) for v in range(150)) + "\n")
+    wait_until(driver, lambda: screen_text(driver).endswith("[151]: "), "the first half")
+    at_end = "var s = document.getElementById('screen'); return s.scrollTop + s.clientHeight >= s.scrollHeight - 4"
+    wait_until(driver, lambda: driver.execute_script(at_end), "the screen does not follow the end")
+    driver.execute_script("document.getElementById('screen').scrollTop = 0")
+    paste_event(driver, "\n".join(str(v) for v in range(150)) + "\n")
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "following the end")
+    time.sleep(0.1)
+    if driver.execute_script("return document.getElementById('screen').scrollTop") != 0:
+        raise Failure("the screen scrolled back to the end under the learner's reading")
 
 
 class Site(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
                       ".js": "text/javascript"}
+    missing = set()  # the files that the server answers with 404
+    slow = {}  # seconds that the server waits before it sends a file
+
+    def do_GET(self):
+        name = self.path.rsplit("/", 1)[-1]
+        if name in self.missing:
+            self.send_error(404)
+            return
+        time.sleep(self.slow.get(name, 0))
+        super().do_GET()
+
+    # Each page load fetches its scripts and its module afresh, slow or
+    # missing as they are now; a page itself may be kept, which the
+    # back/forward cache needs.
+    def end_headers(self):
+        if not self.path.endswith(".html"):
+            self.send_header("Cache-Control", "no-store")
+        super().end_headers()
 
     def log_message(self, *args):
         pass
+
+
+def check_loading(driver, base):
+    """A "loading" line until the first prompt; a message in Czech and in
+    English where the module or a script can't be had, or JavaScript is off."""
+    Site.slow = {"arraydemo.wasm": 1.0}
+    try:
+        driver.get(base + "/arraydemo.html")
+        wait_until(driver, lambda: status_text(driver) == "Nacitam program...Loading the program...",
+                   "on a slow line there is no loading line")
+        wait_for_screen(driver, "Zadej pocet prvku\n", "on a slow line")
+        wait_for_status(driver, "", "at the first prompt")
+    finally:
+        Site.slow = {}
+    failures = [
+        ("arraydemo.wasm", "Program se nepodarilo nacist. Stranku je treba otevrit z weboveho serveru, ktery ma i "
+         "soubor programu .wasm.The program could not be loaded. Open the page from a web server that also "
+         "has the program's .wasm file."),
+        ("arraydemo.js", "Program se nepodarilo nacist: jeho skript chybi nebo je blokovan."
+         "The program could not be loaded: its script is missing or blocked."),
+    ]
+    try:
+        for missing, words in failures:
+            Site.missing = {missing}
+            driver.get(base + "/arraydemo.html")
+            wait_for_status(driver, words, "without %s" % missing)
+        # Without the page's own script, a note after a while says why
+        # nothing happens; here its while is made to pass at once.
+        Site.missing = {"terminal.js"}
+        driver.get(base + "/arraydemo.html")
+        note = "return getComputedStyle(document.querySelector('#status .stalled')).visibility"
+        if driver.execute_script(note) != "hidden":
+            raise Failure("without terminal.js the note is there at once")
+        driver.execute_script("document.getAnimations().forEach(function (a) { a.finish(); })")
+        if driver.execute_script(note) != "visible":
+            raise Failure("without terminal.js no note says why nothing happens")
+    finally:
+        Site.missing = set()
+    # The browser reports the files that were not found; the pages add nothing.
+    logged = [entry["message"] for entry in driver.get_log("browser")
+              if "Failed to load resource: the server responded with a status of 404" not in entry["message"]]
+    if logged:
+        raise Failure("the failed loads wrote to the browser's console: %s" % logged)
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        driver.get(base + "/arraydemo.html")
+        main = driver.find_element(By.TAG_NAME, "main").text
+        terminal = driver.find_element(By.ID, "screen").is_displayed()
+    finally:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+    if "povol JavaScript" not in main or "turn JavaScript on" not in main or terminal:
+        raise Failure("with JavaScript off the page reads %r" % main)
+
+
+def check_back_forward(driver, base):
+    """A page back from the back/forward cache has the focus where the
+    learner types."""
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "before leaving")
+    driver.execute_script("window.left = true")
+    driver.find_element(By.CSS_SELECTOR, "a[href='index.html']").click()
+    wait_until(driver, lambda: driver.current_url.endswith("/index.html"), "the Back link leads nowhere")
+    driver.back()
+    wait_until(driver, lambda: driver.execute_script("return window.left === true"),
+               "the page was not kept in the back/forward cache")
+    wait_until(driver, lambda: active_id(driver) == "line", "back from the cache the focus is on %s"
+               % active_id(driver))
+
+
+def check_big_run(driver, base):
+    """100,000 elements pasted on one line: the run ends well within its
+    bound, and the screen holds all of it, which a selection of all gives."""
+    n = 100000
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "the big run")
+    type_keys(driver, [str(n), ENTER])
+    wait_for_screen(driver, "Zadej pocet prvku\n%d\nZadej prvek na pozici [1]: " % n, "the big run")
+    values = [i * 7 - 350000 for i in range(n)]
+    started = time.monotonic()
+    paste_event(driver, " ".join(map(str, values)) + "\n")
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the big run",
+                    wait=BIG_RUN_WAIT)
+    took = time.monotonic() - started
+    shown, selected = driver.execute_script("""
+        var screen = document.getElementById('screen');
+        getSelection().selectAllChildren(screen);
+        var selected = String(getSelection());
+        getSelection().removeAllRanges();
+        var shown = screen.textContent;
+        return [shown, selected === shown || selected + '\\n' === shown];""")
+    if not selected:
+        raise Failure("a selection of all of the screen is not all of it")
+    masked = re.sub(r"(Adresa prvku\[\d+\]: )(0x[0-9a-f]+|[0-9]+)", r"\1{address}", shown)
+    listing = "".join("Prvek[%d]: %d\n" % (i + 1, v) for i, v in enumerate(values))
+    addresses = "".join("Adresa prvku[%d]: {address}\n" % (i + 1) for i in range(n))
+    expected = ("Zadej pocet prvku\n%d\nZadej prvek na pozici [1]: " % n + " ".join(map(str, values)) + "\n"
+                + "".join("Zadej prvek na pozici [%d]: " % (i + 1) for i in range(1, n))
+                + "Prvky pomoci indexu\n" + listing + "Prvky pomoci pointerove aritmetiky\n" + listing
+                + "Adresy prvku pole v sestnactkove soust.\n" + addresses
+                + "Adresy prvku pole v desitkove soust.\n" + addresses)
+    if masked != expected:
+        at = next((i for i, (a, b) in enumerate(zip(masked, expected)) if a != b), min(len(masked), len(expected)))
+        raise Failure("the big run's screen differs at %d: %r, not %r" % (at, masked[at:at + 60], expected[at:at + 60]))
+    print("      the big run took %.1f s" % took)
+
+
+def check_axe(driver, base, axe):
+    """axe-core finds nothing in the page at a desktop's and a phone's width,
+    while the program waits for a line and after its end."""
+    for size, touch in [(DESKTOP, False), (PHONE, True)]:
+        size_window(driver, size, touch)
+        open_page(driver, base, "matrixdemo")
+        wait_for_screen(driver, MATRIX_OPENING, "axe-core")
+        for moment in ["waiting", "ended"]:
+            if moment == "ended":
+                type_keys(driver, ["1 1", ENTER, "5", ENTER])
+                wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "axe-core")
+            driver.execute_script(axe)
+            found = driver.execute_async_script("""
+                var done = arguments[arguments.length - 1];
+                axe.run(document).then(function (results) {
+                    done(results.violations.map(function (v) {
+                        return v.id + ': ' + v.nodes.map(function (n) { return n.target.join(' '); }).join(', ');
+                    }));
+                }, function (error) { done(['axe-core failed: ' + error]); });""")
+            if found:
+                raise Failure("axe-core at %d px, %s: %s" % (size[0], moment, "; ".join(found)))
+
+
+def serve(site):
+    """Serves the site on 127.0.0.1 for as long as the process runs: the
+    server and its address."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Site, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d" % server.server_address[1]
+
+
+def start_chromium(profile):
+    """Headless Chromium at a desktop's size, its console logged."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--window-size=%d,%d" % DESKTOP,
+                     "--user-data-dir=" + profile]:
+        options.add_argument(argument)
+    # Chromium's sandbox can't run as root.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(options=options, service=Service(CHROMEDRIVER))
+    driver.set_page_load_timeout(WAIT)
+    driver.set_script_timeout(WAIT)
+    return driver
 
 
 def main():
@@ -196,28 +733,30 @@ def main():
     signal.signal(signal.SIGALRM, out_of_time)
     signal.alarm(TIME_LIMIT)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Site, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = "http://127.0.0.1:%d" % server.server_address[1]
-
+    server, base = serve(site)
     profile = tempfile.mkdtemp(prefix="web-browser-test-")
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for argument in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--window-size=820,760",
-                     "--user-data-dir=" + profile]:
-        options.add_argument(argument)
-    # Chromium's sandbox can't run as root.
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = None
     failures = 0
     try:
-        driver = webdriver.Chrome(options=options, service=Service(CHROMEDRIVER))
-        driver.set_page_load_timeout(WAIT)
-        driver.set_script_timeout(WAIT)
-
+        axe = open(AXE).read()
+    except OSError:
+        axe = None
+    checks = {
+        "Tab and Escape then Tab": lambda: check_tab_and_escape(driver, base),
+        "pastes of several lines": lambda: check_pastes(driver, base),
+        "an input method's Enter": lambda: check_input_method(driver, base),
+        "the touch keys on a phone": lambda: check_touch_keys(driver, base, output),
+        "Ctrl+C": lambda: check_interrupt(driver, base),
+        "320 px": lambda: check_narrow(driver, base),
+        "the focus rings": lambda: check_focus_rings(driver, base),
+        "following the end": lambda: check_following(driver, base),
+        "loading": lambda: check_loading(driver, base),
+        "the back/forward cache": lambda: check_back_forward(driver, base),
+        "100,000 elements": lambda: check_big_run(driver, base),
+        "axe-core": lambda: check_axe(driver, base, axe),
+    }
+    try:
+        driver = start_chromium(profile)
         driver.get(base + "/index.html")
         links = [a.get_attribute("href").rsplit("/", 1)[-1] for a in driver.find_elements(By.TAG_NAME, "a")]
         if links != ["matrixdemo.html", "arraydemo.html"]:
@@ -243,6 +782,18 @@ def main():
                 failures += 1
                 print("FAIL  %s: %s" % (program, failure))
                 shown = None
+        for name, check in checks.items():
+            try:
+                if name == "axe-core" and axe is None:
+                    raise Failure("%s is missing: install it with `npm ci --prefix tests/web`" % AXE)
+                size_window(driver, DESKTOP)
+                started = time.monotonic()
+                check()
+                print("ok    %s (%.1f s)" % (name, time.monotonic() - started))
+            except Exception as failure:
+                # The driver's own errors too: a check that can't go on fails.
+                failures += 1
+                print("FAIL  %s: %s" % (name, str(failure).splitlines()[0] if str(failure) else repr(failure)))
         logged = driver.get_log("browser")
         if logged:
             failures += 1
@@ -253,8 +804,7 @@ def main():
             driver.quit()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-    print("%d of %d sessions as expected" % (len(SESSIONS) - failures if failures <= len(SESSIONS) else 0,
-                                             len(SESSIONS)))
+    print("%d failures in %d sessions and %d checks" % (failures, len(SESSIONS), len(checks)))
     return 0 if failures == 0 else 1
 
 
