@@ -2,27 +2,38 @@
 """Speed and memory of matrixdemo and arraydemo against plain stdio.
 
 Each program is measured against its scanf/printf rendition (tests/stdio),
-built with the same flags, on the inputs its users type:
+built with the same flags, on inputs of one kind each, as its users type them:
 
-- full-precision elements (matrix elements as "%.17g" writes them, of
-  magnitudes from 1e-5 to 1e5, some of them integers; arrays of random 32-bit
-  ints) and short ones (matrix elements as "%.2f" writes them, array elements
-  of up to four digits), each at three sizes: matrices of 100 x 100,
-  1000 x 1000 and 2000 x 2000, arrays of 10,000, 1,000,000 and 4,000,000
-  (the largest repeat the first million elements four times);
-- a run of one element, as a learner's or a grader's small case, measured as
-  the median of many paired runs.
+- matrixdemo: full precision (17 significant digits, magnitudes log-uniform
+  from 1e-5 to 1e5, either sign, one in ten an integer) at 100 x 100 and
+  1000 x 1000; and at 300 x 300 and 1000 x 1000 zeros, exact ties (12.5, 125,
+  0.125, -2.5, 3.5e+02), exponents up to +-300, small integers -20..20,
+  leading zeros (0.00012345678901234567), values of 0 to 3 decimals, and
+  explicit signs with CRLF line ends;
+- arraydemo: random 32-bit ints and numbers of up to four digits, at 10,000,
+  1,000,000 and 4,000,000 elements (the largest repeat the first million
+  elements four times);
+- a run of one full-precision element of each, as a learner's or a grader's
+  small case, measured as the median of many rounds.
+
+matrixdemo is also measured against a yardstick of our own (yardstick.cpp):
+the whole input read at once, fast_float::from_chars, std::to_chars into one
+buffer written at once.
 
 The inputs are generated from a fixed seed in a temporary folder. Each
-program's output must equal its rendition's (addresses masked) on every input
-before anything is timed. Each run reads its input from the file and writes to
-/dev/null, pinned to one CPU, the two sides alternating; the measuring helper
+program's output (and the yardstick's) must equal its rendition's (addresses
+masked) on every input before anything is timed. Each run reads its input from
+the file and writes to /dev/null, pinned to one CPU, the programs of an input
+run in turn, the order reversed every other round; the measuring helper
 reports its CPU time (user + system), wall time and peak resident memory.
 The report heads with the build measured, the compile and link flags read
-from the command lines CMake generated, and the CPU used; it ends with the
-goals, and the exit status is 1 when one of them fails.
+from the command lines CMake generated, the CPU used and the kinds of input;
+it gives every row, then the goals (the ratio ours / stdio of CPU time of
+each kind and size, matrixdemo 3 times faster than the yardstick on full
+precision at 1000 x 1000, peak memory within 1 MiB of stdio's), and the exit
+status is 1 when one of them fails.
 
-Usage: bench.py BIN_DIR [--cpu N] [--small-runs N] [--medium-runs N] [--runs N] [--large-runs N]
+Usage: bench.py BIN_DIR [--cpu N] [--small-runs N] [--medium-runs N] [--mid-runs N] [--runs N] [--large-runs N]
                         [--build-dir DIR] [--build-type T] [--compiler C] [--lto on|off]
 """
 
@@ -40,28 +51,12 @@ import tempfile
 import time
 
 SEED = 20261222
-MATRIX_SIDES = (100, 1000, 2000)
-ARRAY_SIZES = (10_000, 1_000_000, 4_000_000)
-KINDS = ("full", "short")
 STREAM = 1_000_000  # distinct elements of each kind; the largest inputs repeat them
-KIND_NAMES = {"full": "full precision", "short": "short"}
 MEMORY_ALLOWANCE_KIB = 1024
-
-# The goals, each on the ratio ours / rendition of CPU time: (program, kind,
-# elements, the highest ratio that holds).
-SPEED_GOALS = [
-    ("matrixdemo", "full", 1_000_000, 0.13),
-    ("matrixdemo", "short", 1_000_000, 0.13),
-    ("arraydemo", "full", 1_000_000, 0.10),
-    ("arraydemo", "short", 1_000_000, 0.10),
-    ("matrixdemo", "full", 10_000, 0.25),
-    ("matrixdemo", "short", 10_000, 0.25),
-    ("arraydemo", "full", 10_000, 0.25),
-    ("arraydemo", "short", 10_000, 0.25),
-    # No slower than stdio, within the noise of a median of many paired runs.
-    ("matrixdemo", "full", 1, 1.05),
-    ("arraydemo", "full", 1, 1.05),
-]
+# matrixdemo at least this many times faster than the yardstick, in CPU time,
+# on full precision at 1000 x 1000.
+YARDSTICK_GOAL = ("full", 1_000_000, 3.0)
+YARDSTICK = "yardstick"
 
 
 # Inputs ---------------------------------------------------------------------
@@ -73,8 +68,39 @@ def full_matrix_element(rng):
     return f"{-value if rng.random() < 0.5 else value:.17g}"
 
 
-def short_matrix_element(rng):
-    return f"{rng.uniform(-10_000, 10_000):.2f}"
+def sign(rng):
+    return "-" if rng.random() < 0.5 else ""
+
+
+def zero_element(rng):
+    return rng.choice(("0", "0", "0", "0.0", "0.00", "-0"))
+
+
+def tie_element(rng):
+    return rng.choice(("12.5", "125", "0.125", "-2.5", "3.5e+02"))
+
+
+def exponent_element(rng):
+    digits = rng.randint(1, 17)
+    mantissa = f"{rng.uniform(1, 10):.{digits - 1}f}"
+    return f"{sign(rng)}{mantissa}e{rng.randint(-300, 300):+03d}"
+
+
+def small_integer_element(rng):
+    return str(rng.randint(-20, 20))
+
+
+def leading_zeros_element(rng):
+    digits = str(rng.randint(10**16, 10**17 - 1))
+    return f"{sign(rng)}0.{'0' * rng.randint(1, 4)}{digits}"
+
+
+def decimals_element(rng):
+    return f"{rng.uniform(-10_000, 10_000):.{rng.randint(0, 3)}f}"
+
+
+def signed_element(rng):
+    return f"{'-' if rng.random() < 0.5 else '+'}{rng.uniform(0, 10_000):.{rng.randint(0, 3)}f}"
 
 
 def full_array_element(rng):
@@ -85,63 +111,104 @@ def short_array_element(rng):
     return str(int(rng.random() * 19_999) - 9999)
 
 
-ELEMENTS = {
-    ("matrixdemo", "full"): full_matrix_element,
-    ("matrixdemo", "short"): short_matrix_element,
-    ("arraydemo", "full"): full_array_element,
-    ("arraydemo", "short"): short_array_element,
-}
+class Kind:
+    """A kind of input: its elements, its line ends, its sizes and the goal at
+    each size, the highest ratio ours / stdio of CPU time that holds."""
+
+    def __init__(self, program, name, description, element, goals, line_end="\n"):
+        self.program, self.name, self.description = program, name, description
+        self.element, self.goals, self.line_end = element, goals, line_end
+
+
+# matrixdemo's sizes are sides of a square; the goal of a size holds for every
+# kind measured at it: 0.20 at 300 x 300, 0.13 at 1000 x 1000, tighter for
+# full precision.
+MATRIX_GOALS = {300: 0.20, 1000: 0.13}
+KINDS = [
+    Kind("matrixdemo", "full", "full precision: 17 significant digits, magnitudes 1e-5 to 1e5, "
+         "either sign, a tenth integers", full_matrix_element, {1: 1.05, 100: 0.25, 1000: 0.12}),
+    Kind("matrixdemo", "zeros", "zeros: 0, 0.0, 0.00, -0", zero_element, MATRIX_GOALS),
+    Kind("matrixdemo", "ties", "exact ties: 12.5, 125, 0.125, -2.5, 3.5e+02", tie_element, MATRIX_GOALS),
+    Kind("matrixdemo", "exponents", "exponents up to +-300: 1 to 17 digits", exponent_element, MATRIX_GOALS),
+    Kind("matrixdemo", "integers", "small integers -20..20", small_integer_element, MATRIX_GOALS),
+    Kind("matrixdemo", "leading-zeros", "leading zeros: 0.0 to 0.0000 then 17 digits, either sign",
+         leading_zeros_element, MATRIX_GOALS),
+    Kind("matrixdemo", "decimals", "0 to 3 decimals, magnitudes up to 1e4", decimals_element, MATRIX_GOALS),
+    Kind("matrixdemo", "signs-crlf", "+ or - and 0 to 3 decimals, CRLF line ends", signed_element,
+         MATRIX_GOALS, line_end="\r\n"),
+    # arraydemo's sizes are counts of elements; the largest repeat the first
+    # million four times, and are measured for memory only.
+    Kind("arraydemo", "full", "full precision: random 32-bit ints", full_array_element,
+         {1: 1.05, 10_000: 0.25, 1_000_000: 0.10, 4_000_000: None}),
+    Kind("arraydemo", "short", "short: up to four digits", short_array_element,
+         {10_000: 0.25, 1_000_000: 0.10, 4_000_000: None}),
+]
 
 
 class Case:
     """One input of one program, and what its runs measured."""
 
-    def __init__(self, program, kind, elements, shape, path, pairs):
-        self.program, self.kind, self.elements, self.shape = program, kind, elements, shape
-        self.path, self.pairs = path, pairs
+    def __init__(self, kind, size, path, rounds):
+        self.kind, self.size, self.path, self.rounds = kind, size, path, rounds
+        self.program = kind.program
+        self.elements = size * size if self.program == "matrixdemo" else size
+        self.shape = f"{size} x {size}" if self.program == "matrixdemo" else f"{size:,} element{'s' if size != 1 else ''}"
+        self.goal = kind.goals[size]
         self.results = {}
 
+    def programs(self):
+        """The programs run on this input: ours, its stdio rendition, and for
+        matrixdemo the yardstick."""
+        return (self.program, "stdio_" + self.program) + ((YARDSTICK,) if self.program == "matrixdemo" else ())
+
     def __str__(self):
-        return f"{self.program} {self.shape}, {KIND_NAMES[self.kind]}"
+        return f"{self.program} {self.shape}, {self.kind.name}"
 
 
-def write_inputs(folder, program, kind, shapes):
-    """Writes the inputs of one program and kind, of the elements of one
-    stream: each input holds its first elements, and the largest repeat the
-    stream's first million. shapes is a list of (elements, header, elements
-    per line), that last 1 or a divisor of a million; returns the paths."""
-    rng = random.Random(f"{SEED} {program} {kind}")
-    element = ELEMENTS[(program, kind)]
-    stream = [element(rng) for _ in range(min(STREAM, max(elements for elements, _, _ in shapes)))]
+def write_inputs(folder, kind):
+    """Writes the inputs of one kind, at each of its sizes, of the elements of
+    one stream: each input holds its first elements, and the largest repeat
+    the stream's first million. A matrix has a line per row, an array an
+    element per line. Returns the paths, size by size."""
+    rng = random.Random(f"{SEED} {kind.program} {kind.name}")
+    sizes = sorted(kind.goals)
+    elements_of = (lambda size: size * size) if kind.program == "matrixdemo" else (lambda size: size)
+    stream = [kind.element(rng) for _ in range(min(STREAM, elements_of(sizes[-1])))]
+    end = kind.line_end
     paths = []
-    for elements, header, per_line in shapes:
-        paths.append(os.path.join(folder, f"{program}-{kind}-{elements}.txt"))
-        with open(paths[-1], "w") as file:
-            file.write(header + "\n")
-            for start in range(0, elements, per_line if per_line > 1 else STREAM):
-                if per_line == 1:
-                    file.write("\n".join(stream[:min(STREAM, elements - start)]) + "\n")
-                else:
-                    file.write(" ".join(stream[start % STREAM:start % STREAM + per_line]) + "\n")
+    for size in sizes:
+        elements = elements_of(size)
+        paths.append(os.path.join(folder, f"{kind.program}-{kind.name}-{elements}.txt"))
+        with open(paths[-1], "w", newline="") as file:
+            if kind.program == "matrixdemo":
+                file.write(f"{size} {size}{end}")
+                for start in range(0, elements, size):
+                    file.write(" ".join(stream[start % STREAM:start % STREAM + size]) + end)
+            else:
+                file.write(f"{size}{end}")
+                for start in range(0, elements, STREAM):
+                    file.write(end.join(stream[:min(STREAM, elements - start)]) + end)
     return paths
 
 
+def rounds_of(arguments, elements):
+    """How many rounds of runs an input of this many elements is measured by."""
+    if elements == 1:
+        return arguments.small_runs
+    if elements <= 10_000:
+        return arguments.medium_runs
+    if elements <= 100_000:
+        return arguments.mid_runs
+    return arguments.runs if elements <= 1_000_000 else arguments.large_runs
+
+
 def make_cases(folder, arguments):
-    pairs = {1: arguments.small_runs, 10_000: arguments.medium_runs, 1_000_000: arguments.runs,
-             4_000_000: arguments.large_runs}
     cases = []
-    for program in ("matrixdemo", "arraydemo"):
-        for kind in KINDS:
-            if program == "matrixdemo":
-                shapes = [(side * side, f"{side} {side}", side, f"{side} x {side}") for side in MATRIX_SIDES]
-            else:
-                shapes = [(size, f"{size}", 1, f"{size:,} elements") for size in ARRAY_SIZES]
-            if kind == "full":  # the one-element run, of the full-precision kind
-                shapes.insert(0, (1, "1 1", 1, "1 x 1") if program == "matrixdemo" else (1, "1", 1, "1 element"))
-            paths = write_inputs(folder, program, kind, [shape[:3] for shape in shapes])
-            for (elements, _, _, shape), path in zip(shapes, paths):
-                cases.append(Case(program, kind, elements, shape, path, pairs[elements]))
-    cases.sort(key=lambda case: case.elements)
+    for kind in KINDS:
+        for size, path in zip(sorted(kind.goals), write_inputs(folder, kind)):
+            cases.append(Case(kind, size, path, 0))
+            cases[-1].rounds = rounds_of(arguments, cases[-1].elements)
+    cases.sort(key=lambda case: (case.elements, case.program))
     return cases
 
 
@@ -279,9 +346,10 @@ def mask_addresses(chunks):
 
 
 def check_output(runner, case):
-    """Exits, saying where, unless the program writes what its rendition writes;
-    the two run at once, each with its digest in a process of its own."""
-    programs = (case.program, "stdio_" + case.program)
+    """Exits, saying where, unless the program (and for matrixdemo the
+    yardstick) writes what the rendition writes; all run at once, each with
+    its digest in a process of its own."""
+    programs = case.programs()
     running = [runner.start_check(program, case.path) for program in programs]
     digests = []
     for program, (child, digester) in zip(programs, running):
@@ -289,26 +357,28 @@ def check_output(runner, case):
         status = child.wait()
         if status != 0 or digester.returncode != 0:
             sys.exit(f"bench: {program} ended with status {status} on the input {case}")
-    if digests[0] == digests[1]:
-        return
-    ours, theirs = (runner.masked_output(program, case.path) for program in programs)
-    at = next((i for i in range(0, min(len(ours), len(theirs)), 4096) if ours[i:i + 4096] != theirs[i:i + 4096]),
-              min(len(ours), len(theirs)))
-    at = next((i for i in range(at, at + 4096) if ours[i:i + 1] != theirs[i:i + 1]), at)
-    start = max(0, at - 60)
-    sys.exit(f"bench: {case}: the output differs from the rendition's at byte {at} (addresses masked):\n"
-             f"  {case.program}: {ours[start:at + 60]!r}\n  stdio_{case.program}: {theirs[start:at + 60]!r}\n"
-             f"no figure is reported")
+    rendition = programs[1]
+    for program, found in zip(programs, digests):
+        if found == digests[1]:
+            continue
+        ours, theirs = (runner.masked_output(which, case.path) for which in (program, rendition))
+        at = next((i for i in range(0, min(len(ours), len(theirs)), 4096) if ours[i:i + 4096] != theirs[i:i + 4096]),
+                  min(len(ours), len(theirs)))
+        at = next((i for i in range(at, at + 4096) if ours[i:i + 1] != theirs[i:i + 1]), at)
+        start = max(0, at - 60)
+        sys.exit(f"bench: {case}: {program}'s output differs from the rendition's at byte {at} (addresses masked):\n"
+                 f"  {program}: {ours[start:at + 60]!r}\n  {rendition}: {theirs[start:at + 60]!r}\n"
+                 f"no figure is reported")
 
 
 def measure(runner, case):
-    ours, theirs = case.program, "stdio_" + case.program
-    samples = {ours: [], theirs: []}
-    if case.elements <= 10_000:  # a warm-up pair; larger inputs were just read by the check
-        runner.timed(ours, case.path)
-        runner.timed(theirs, case.path)
-    for i in range(case.pairs):
-        for program in ((ours, theirs) if i % 2 == 0 else (theirs, ours)):
+    programs = case.programs()
+    samples = {program: [] for program in programs}
+    if case.elements <= 10_000:  # a warm-up round; larger inputs were just read by the check
+        for program in programs:
+            runner.timed(program, case.path)
+    for i in range(case.rounds):
+        for program in (programs if i % 2 == 0 else programs[::-1]):
             samples[program].append(runner.timed(program, case.path))
     for program, runs in samples.items():
         case.results[program] = {
@@ -316,13 +386,17 @@ def measure(runner, case):
             "wall": statistics.median(run[1] for run in runs),
             "peak": max(run[2] for run in runs),
         }
-    case.cpu_ratio = case.results[ours]["cpu"] / case.results[theirs]["cpu"]
-    case.wall_ratio = case.results[ours]["wall"] / case.results[theirs]["wall"]
+    ours, theirs = case.results[programs[0]], case.results[programs[1]]
+    case.cpu_ratio = ours["cpu"] / theirs["cpu"]
+    case.wall_ratio = ours["wall"] / theirs["wall"]
+    case.extra_peak = ours["peak"] - theirs["peak"]
+    # How many times faster than the yardstick matrixdemo is.
+    case.yardstick_ratio = case.results[YARDSTICK]["cpu"] / ours["cpu"] if YARDSTICK in case.results else None
 
 
 # The build ------------------------------------------------------------------
 
-FLAG_TARGETS = ("matrixdemo", "arraydemo", "os", "numbers", "streams", "stdio_matrixdemo", "stdio_arraydemo")
+FLAG_TARGETS = ("matrixdemo", "arraydemo", "os", "numbers", "streams", "stdio_matrixdemo", "stdio_arraydemo", YARDSTICK)
 
 
 def without_operands(words):
@@ -451,40 +525,54 @@ def report(arguments, cpu, how_chosen, cases, flag_lines):
     for line in flag_lines or [f"flags: not read (no Makefile or Ninja build files in {arguments.build_dir})"]:
         print(line)
     print(f"CPU: {describe_cpu(cpu)} ({how_chosen})")
-    print(f"medians of paired runs, alternating: {arguments.small_runs} pairs of one element, "
-          f"{arguments.medium_runs} of 10,000, {arguments.runs} of 1,000,000, {arguments.large_runs} of 4,000,000; "
-          f"input from a file, output to /dev/null; CPU time is user + system")
+    print(f"medians of runs interleaved in rounds, the order reversed every other round: {arguments.small_runs} "
+          f"rounds of one element, {arguments.medium_runs} of 10,000, {arguments.mid_runs} of 90,000, "
+          f"{arguments.runs} of 1,000,000, {arguments.large_runs} of 4,000,000; input from a file, output to "
+          f"/dev/null; CPU time is user + system; the yardstick (matrixdemo only) reads the whole input at once, "
+          f"parses with fast_float::from_chars and writes with std::to_chars into one buffer")
     print()
-    print("| program | input | size | file | CPU time | stdio CPU time | CPU ratio | "
-          "wall time | stdio wall time | wall ratio | peak RSS | stdio peak RSS |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    print("inputs:")
+    for kind in KINDS:
+        print(f"  {kind.program} {kind.name}: {kind.description}")
+    print()
+    print("| program | input | size | file | CPU time | stdio | yardstick | ours / stdio | goal | "
+          "yardstick / ours | wall ours / stdio | peak RSS | stdio peak RSS |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for case in cases:
         ours, theirs = case.results[case.program], case.results["stdio_" + case.program]
-        print(f"| {case.program} | {KIND_NAMES[case.kind]} | {case.shape} | {os.path.getsize(case.path) / 1e6:.2f} MB | "
-              f"{duration(ours['cpu'])} | {duration(theirs['cpu'])} | {case.cpu_ratio:.3f} | "
-              f"{duration(ours['wall'])} | {duration(theirs['wall'])} | {case.wall_ratio:.3f} | "
+        yardstick = case.results.get(YARDSTICK)
+        print(f"| {case.program} | {case.kind.name} | {case.shape} | {os.path.getsize(case.path) / 1e6:.2f} MB | "
+              f"{duration(ours['cpu'])} | {duration(theirs['cpu'])} | "
+              f"{duration(yardstick['cpu']) if yardstick else '-'} | {case.cpu_ratio:.3f} | "
+              f"{f'{case.goal:.2f}' if case.goal is not None else '-'} | "
+              f"{f'{case.yardstick_ratio:.2f}' if yardstick else '-'} | {case.wall_ratio:.3f} | "
               f"{mib(ours['peak'])} | {mib(theirs['peak'])} |")
 
     print()
     print("goals (CPU time of stdio's, peak memory against stdio's):")
     failures = []
-    by_key = {(case.program, case.kind, case.elements): case for case in cases}
-    for program, kind, elements, limit in SPEED_GOALS:
-        case = by_key[(program, kind, elements)]
-        name = f"{case} at most {limit:.2f} of stdio's CPU time"
-        held = case.cpu_ratio <= limit
+    for case in cases:
+        if case.goal is None:
+            continue
+        name = f"{case} at most {case.goal:.2f} of stdio's CPU time"
+        held = case.cpu_ratio <= case.goal
         print(f"  {'holds' if held else 'FAILS'}: {name}: {case.cpu_ratio:.3f}")
         if not held:
             failures.append(f"{name}: {case.cpu_ratio:.3f}")
-    worst = max(cases, key=lambda c: c.results[c.program]["peak"] - c.results["stdio_" + c.program]["peak"])
-    over = [c for c in cases
-            if c.results[c.program]["peak"] > c.results["stdio_" + c.program]["peak"] + MEMORY_ALLOWANCE_KIB]
-    extra = worst.results[worst.program]["peak"] - worst.results["stdio_" + worst.program]["peak"]
+    kind, elements, times = YARDSTICK_GOAL
+    for case in cases:
+        if case.program == "matrixdemo" and case.kind.name == kind and case.elements == elements:
+            name = f"{case} at least {times:.1f} times faster than the yardstick"
+            held = case.yardstick_ratio >= times
+            print(f"  {'holds' if held else 'FAILS'}: {name}: {case.yardstick_ratio:.2f}")
+            if not held:
+                failures.append(f"{name}: {case.yardstick_ratio:.2f}")
+    worst = max(cases, key=lambda c: c.extra_peak)
+    over = [c for c in cases if c.extra_peak > MEMORY_ALLOWANCE_KIB]
     print(f"  {'holds' if not over else 'FAILS'}: peak memory within 1 MiB of stdio's at every size: "
-          f"at most {extra / 1024:+.2f} MiB ({worst})")
+          f"at most {worst.extra_peak / 1024:+.2f} MiB ({worst})")
     for case in over:
-        extra = case.results[case.program]["peak"] - case.results["stdio_" + case.program]["peak"]
-        failures.append(f"{case}: peak memory within 1 MiB of stdio's: {extra / 1024:+.2f} MiB")
+        failures.append(f"{case}: peak memory within 1 MiB of stdio's: {case.extra_peak / 1024:+.2f} MiB")
     return failures
 
 
@@ -497,10 +585,11 @@ def main():
     environment_cpu = os.environ.get("BENCH_CPU")
     parser.add_argument("--cpu", type=int, default=int(environment_cpu) if environment_cpu else None,
                         help="the CPU to run on (default: BENCH_CPU, or the least busy but the first and last)")
-    parser.add_argument("--runs", type=int, default=3, help="pairs of runs at 1,000,000 elements")
-    parser.add_argument("--large-runs", type=int, default=1, help="pairs of runs at 4,000,000 elements")
-    parser.add_argument("--medium-runs", type=int, default=31, help="pairs of runs at 10,000 elements")
-    parser.add_argument("--small-runs", type=int, default=201, help="pairs of runs of one element")
+    parser.add_argument("--runs", type=int, default=3, help="rounds of runs at 1,000,000 elements")
+    parser.add_argument("--large-runs", type=int, default=1, help="rounds of runs at 4,000,000 elements")
+    parser.add_argument("--medium-runs", type=int, default=31, help="rounds of runs at 10,000 elements")
+    parser.add_argument("--mid-runs", type=int, default=11, help="rounds of runs at 90,000 elements (300 x 300)")
+    parser.add_argument("--small-runs", type=int, default=201, help="rounds of runs of one element")
     parser.add_argument("--build-dir", help="the build folder, whose command lines name the flags "
                                             "(default: BIN_DIR's parent, where it holds a CMakeCache.txt)")
     parser.add_argument("--build-type", default="unstated", help="CMAKE_BUILD_TYPE of the build measured")
