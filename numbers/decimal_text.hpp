@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "numbers/fast_float_adapter.hpp"
 #include "numbers/integer_text.hpp"
@@ -93,12 +92,11 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
                              nearest_double(mantissa + 1, exponent, negative, above) && value == above;
         return settled ? at : nullptr;
     }
-    constexpr std::int64_t exact_power = std::size(exact_powers_of_ten) - 1;
+    constexpr std::int64_t exact_power = largest_exact_power_of_ten;
     if (compiler::double_arithmetic_in_double && mantissa <= std::uint64_t{1} << 53 && exponent >= -exact_power &&
         exponent <= exact_power) {
         const auto whole = static_cast<double>(mantissa);
-        const double magnitude = exponent < 0 ? whole / exact_powers_of_ten[-exponent]
-                                              : whole * exact_powers_of_ten[exponent];
+        const double magnitude = exponent < 0 ? whole / powers_of_ten[-exponent] : whole * powers_of_ten[exponent];
         value = std::copysign(magnitude, negative ? -1.0 : 1.0);
         return at;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 
 // Keeps a rarely taken path out of the function that calls it.
 // ALWAYS_INLINE puts what runs once per number, in bulk input and output,
@@ -22,5 +23,28 @@ namespace compiler {
 // build without SSE2 makes, divides in extended precision, and the second
 // rounding, to double, can miss the correctly rounded value.
 inline constexpr bool double_arithmetic_in_double = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
+
+// The whole product of two 64-bit integers, in its high and low halves: one
+// instruction where the compiler has 128-bit integers, four products of
+// halves where it hasn't (32-bit targets).
+struct Product_128 {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+inline Product_128 multiply_128(std::uint64_t a, std::uint64_t b)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+    const std::uint64_t a_low = a & 0xffffffff, a_high = a >> 32, b_low = b & 0xffffffff, b_high = b >> 32;
+    const std::uint64_t low_low = a_low * b_low, low_high = a_low * b_high, high_low = a_high * b_low;
+    const std::uint64_t middle = (low_low >> 32) + (low_high & 0xffffffff) + (high_low & 0xffffffff);
+    return {a_high * b_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
+            (middle << 32) | (low_low & 0xffffffff)};
+#endif
+}
 
 }  // namespace compiler

@@ -31,6 +31,22 @@ inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", 
 inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", "(nil)"};
 #endif
 
+// What the platform's printf writes for the doubles that have no digits.
+struct Nonfinite_notation {
+    std::string_view infinity;
+    std::string_view negative_infinity;
+    std::string_view nan;
+    std::string_view negative_nan;  // a NaN whose sign bit is set
+};
+
+#ifdef _WIN32
+// mingw-w64's printf writes a NaN without its sign.
+inline constexpr Nonfinite_notation nonfinite_notation{"inf", "-inf", "nan", "nan"};
+#else
+// glibc's, and musl's, which emscripten's C library is.
+inline constexpr Nonfinite_notation nonfinite_notation{"inf", "-inf", "nan", "-nan"};
+#endif
+
 // Whether the platform's scanf("%lf") takes the parenthesised group that may
 // follow "nan", as strtod does: emscripten's does, while glibc's and
 // mingw-w64's stop after "nan" and leave the group for the next read.
