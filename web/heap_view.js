@@ -158,12 +158,12 @@ var HeapView = (function () {
     var next = 0;
     indices.forEach(function (i) {
       if (i > next)
-        list.appendChild(bilingual('li', 'gap', '... ' + number(i - next) + ' ' + czech, english + ' ...'));
+        list.appendChild(bilingual('li', 'gap', '... ' + czech + ': ' + number(i - next), english + ': ' + number(i - next) + ' ...'));
       add(i);
       next = i + 1;
     });
     if (n > next)
-      list.appendChild(bilingual('li', 'gap', '... ' + number(n - next) + ' ' + czech, english + ' ...'));
+      list.appendChild(bilingual('li', 'gap', '... ' + czech + ': ' + number(n - next), english + ': ' + number(n - next) + ' ...'));
   }
 
   HeapView.prototype.drawBlocks = function () {
@@ -199,7 +199,7 @@ var HeapView = (function () {
       var block = alone[i];
       item.appendChild(tables.includes(block) ? view.table(block, memory, current) : view.block(block));
       list.appendChild(item);
-    }, 'dalsich bloku', 'more blocks');
+    }, 'vynechano bloku', 'blocks left out');
     if (live.length === 0) {
       list.appendChild(bilingual('li', 'none', 'Zadny zivy blok.', 'No live block.'));
     }
@@ -256,14 +256,14 @@ var HeapView = (function () {
         slot.appendChild(view.block(target));
       }
       list.appendChild(slot);
-    }, 'dalsich ukazatelu a radku', 'more pointers and rows');
+    }, 'vynechano ukazatelu a radku', 'pointers and rows left out');
     picture.appendChild(list);
     return picture;
   };
 
-  // A block of elements: its cells in lines of perLine, each line after the
-  // first led by its address; of many lines, the first, the one being filled
-  // and the last.
+  // A block of elements: its cells in lines of perLine, each line led by
+  // its address where there are more; of many lines, the first, the one
+  // being filled (or filled next) and the one before it, and the last.
   HeapView.prototype.block = function (block) {
     var model = this.model;
     var picture = element('div', 'block');
@@ -271,8 +271,8 @@ var HeapView = (function () {
     var cells = model.cells(block);
     var lines = Math.ceil(cells / perLine);
     var filling = model.fillingBlock === block ? model.fillingIndex : -1;
-    var shown = lines <= 2 ? [0, lines - 1] : [0, Math.floor((filling >= 0 ? filling : block.filled) / perLine),
-                                                    lines - 1];
+    var reached = Math.floor((filling >= 0 ? filling : block.filled) / perLine);
+    var shown = [0, reached - 1, reached, lines - 1];
     var list = element('ol', 'lines');
     var view = this;
     addWithGaps(list, Array.from(new Set(shown)).filter(function (i) { return i >= 0 && i < lines; })
@@ -291,7 +291,7 @@ var HeapView = (function () {
       }
       item.appendChild(row);
       list.appendChild(item);
-    }, 'dalsich radek bunek', 'more lines of cells');
+    }, 'vynechano radek bunek', 'lines of cells left out');
     picture.appendChild(list);
     return picture;
   };
