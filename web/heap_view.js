@@ -96,8 +96,6 @@ var HeapView = (function () {
     this.show(window.matchMedia('(min-width: 900px)').matches);
   }
 
-  HeapView.general2 = general2;
-
   HeapView.prototype.show = function (shown) {
     this.button.setAttribute('aria-expanded', String(shown));
     this.region.hidden = !shown;
