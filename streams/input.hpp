@@ -12,6 +12,7 @@
 #include "numbers/decimal_text.hpp"
 #include "numbers/integer_text.hpp"
 #include "os/compiler.hpp"
+#include "os/heap_view.hpp"
 #include "streams/output.hpp"
 
 namespace streams {
@@ -154,16 +155,25 @@ private:
 // standard_output is in output.cpp.
 extern Input standard_input;
 
-// Reads an int ("%d") from standard input, as Input::read does.
+// Reads an int ("%d") from standard input, as Input::read does. The web
+// page's view of the heap is told of each element the programs read
+// (os/heap_view.hpp).
 ALWAYS_INLINE Read read(int& value)
 {
-    return standard_input.read(value);
+    os::filling(&value);
+    const Read read = standard_input.read(value);
+    os::filled(&value);
+    return read;
 }
 
-// Reads a double ("%lf") from standard input, as Input::read does.
+// Reads a double ("%lf") from standard input, as Input::read does, and tells
+// the view of the heap as the int's read does.
 ALWAYS_INLINE Read read(double& value)
 {
-    return standard_input.read(value);
+    os::filling(&value);
+    const Read read = standard_input.read(value);
+    os::filled(&value);
+    return read;
 }
 
 // Discards the rest of standard input's current line, its newline included.

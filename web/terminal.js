@@ -14,7 +14,10 @@
 // it goes.
 //
 // The page loads the program's module first (its factory has the program's
-// name) and then this script, whose data-program attribute names it.
+// name), the view of the heap (heap_model.js, heap_view.js), and then this
+// script, whose data-program attribute names the program and whose
+// data-element-size gives the bytes of its elements. Each run tells its own
+// model of the heap what the program does with it.
 'use strict';
 
 (function () {
@@ -26,6 +29,8 @@
   var again = document.getElementById('again');
   var touchKeys = document.getElementById('keys');
   var prompt = document.getElementById('prompt');
+  var heapView = new HeapView(document.getElementById('memory'), document.getElementById('memory-button'),
+                              Number(script.dataset.elementSize));
   var lineName = line.getAttribute('aria-label');
   var tabStop = 8;
   var linesPerChunk = 2000;
@@ -183,10 +188,11 @@
     var view = window.visualViewport;
     var below = box.bottom - (view.offsetTop + view.height);
     var above = view.offsetTop - box.top;
+    // Whole pixels: a scroll by a fraction may be rounded to nothing.
     if (below > 0)
-      window.scrollBy(0, below);
+      window.scrollBy(0, Math.ceil(below));
     else if (above > 0)
-      window.scrollBy(0, -above);
+      window.scrollBy(0, -Math.ceil(above));
   }
 
   function askFrame() {
@@ -219,7 +225,8 @@
 
   // One run of the program: a fresh module, with a memory and a standard
   // input of its own.
-  function Run() {
+  function Run(heap) {
+    this.heap = heap;
     this.decoder = new TextDecoder();
     this.column = 0;
     this.queue = [];  // what was sent and not read: byte arrays, and null for an end of the input
@@ -314,6 +321,7 @@
     if (this.over)
       return;
     this.over = true;
+    this.heap.ended(false);
     this.show(this.decoder.decode());
     this.end = [czech, english];
     askFrame();
@@ -332,6 +340,7 @@
   Run.prototype.interrupt = function () {
     if (this.over)
       return;
+    this.heap.ended(true);
     this.show(line.value + '^C\n');
     line.value = '';
     this.ended(130);
@@ -355,7 +364,15 @@
   var run = null;
 
   function start() {
-    run = new Run();
+    var module = {
+      terminal: null,
+      // The runtime's own messages would go to the browser's console.
+      print: function () {},
+      printErr: function () {},
+    };
+    module.heapView = heapView.start(module);
+    run = new Run(module.heapView);
+    module.terminal = run;
     var thisRun = run;
     clearScreen();
     tell('Nacitam program...', 'Loading the program...');
@@ -366,12 +383,7 @@
     line.hidden = false;
     touchKeys.hidden = false;
     line.focus();
-    createModule({
-      terminal: thisRun,
-      // The runtime's own messages would go to the browser's console.
-      print: function () {},
-      printErr: function () {},
-    }).catch(function () {
+    createModule(module).catch(function () {
       thisRun.finish('Program se nepodarilo nacist. Stranku je treba otevrit z weboveho serveru, ktery ma i soubor programu .wasm.',
                      'The program could not be loaded. Open the page from a web server that also has the program\'s .wasm file.');
     });

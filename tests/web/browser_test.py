@@ -7,12 +7,16 @@ several lines, an input method's Enter, the touch keys at a phone's width,
 Ctrl+C, no wrapping at 320 px, the focus rings, following the end, the
 loading line and the failures to load, the back/forward cache, a run of
 100,000 elements, and axe-core's checks at a desktop's and a phone's width.
+Last the view of the heap: its region and button, the blocks, slots and
+cells of a matrix and of an array, the calls in order, a run's ends, a big
+run's summary, and axe-core with the view shown.
 
     browser_test.py SITE OUTPUT
 
 SITE is the built site; the test serves it itself on 127.0.0.1, on a free
 port, for as long as it runs. OUTPUT is where it leaves screenshots of a
-matrixdemo session, at a desktop's width and at a phone's. It ends with 77
+matrixdemo session, at a desktop's width and at a phone's, and of the view
+of the heap during one. It ends with 77
 (skipped) where Chromium, its driver or Selenium is missing, and bounds its
 own time. axe-core comes from npm (`npm ci --prefix tests/web`); without it
 the test fails.
@@ -675,6 +679,18 @@ def check_big_run(driver, base):
     print("      the big run took %.1f s" % took)
 
 
+def axe_violations(driver, axe):
+    """What axe-core finds in the page as it is now."""
+    driver.execute_script(axe)
+    return driver.execute_async_script("""
+        var done = arguments[arguments.length - 1];
+        axe.run(document).then(function (results) {
+            done(results.violations.map(function (v) {
+                return v.id + ': ' + v.nodes.map(function (n) { return n.target.join(' '); }).join(', ');
+            }));
+        }, function (error) { done(['axe-core failed: ' + error]); });""")
+
+
 def check_axe(driver, base, axe):
     """axe-core finds nothing in the page at a desktop's and a phone's width,
     while the program waits for a line and after its end."""
@@ -686,16 +702,225 @@ def check_axe(driver, base, axe):
             if moment == "ended":
                 type_keys(driver, ["1 1", ENTER, "5", ENTER])
                 wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "axe-core")
-            driver.execute_script(axe)
-            found = driver.execute_async_script("""
-                var done = arguments[arguments.length - 1];
-                axe.run(document).then(function (results) {
-                    done(results.violations.map(function (v) {
-                        return v.id + ': ' + v.nodes.map(function (n) { return n.target.join(' '); }).join(', ');
-                    }));
-                }, function (error) { done(['axe-core failed: ' + error]); });""")
+            found = axe_violations(driver, axe)
             if found:
                 raise Failure("axe-core at %d px, %s: %s" % (size[0], moment, "; ".join(found)))
+
+
+# The view of the heap. Its state as the page shows it: the region's and the
+# button's names and states, the blocks (each its head's text, its cells'
+# texts, the index of the cell marked aria-current, and the blocks that its
+# slots point to, each with the address the slot holds), the calls' lines and
+# the end's note.
+WIDE = (1280, 800)  # from 900 px up the view is shown from the start
+MEMORY_NAME = "Pamet / Memory"
+HEAP_STATE = """
+    function block(picture) {
+        var cells = Array.from(picture.querySelectorAll(':scope > .lines .cell'));
+        return {
+            head: picture.querySelector(':scope > .head').textContent,
+            cells: cells.map(function (c) { return c.textContent; }),
+            current: cells.findIndex(function (c) { return c.getAttribute('aria-current') === 'true'; }),
+            slots: Array.from(picture.querySelectorAll(':scope > .slots > .slot')).map(function (slot) {
+                var target = slot.querySelector(':scope > .block');
+                return {held: slot.querySelector(':scope > .pointer').textContent,
+                        arrow: slot.querySelector(':scope > .arrow') !== null,
+                        block: target && block(target)};
+            }),
+        };
+    }
+    var region = document.getElementById('memory');
+    var button = document.getElementById('memory-button');
+    return {
+        shown: !region.hidden && region.getBoundingClientRect().width > 0,
+        expanded: button.getAttribute('aria-expanded'),
+        controls: button.getAttribute('aria-controls'),
+        blocks: Array.from(region.querySelectorAll('.blocks > li > .block')).map(block),
+        calls: Array.from(region.querySelectorAll('.heap-calls li')).map(function (li) { return li.textContent; }),
+        end: region.querySelector('.heap-end').textContent,
+        currents: document.querySelectorAll('[aria-current]').length,
+        text: region.textContent.length,
+    };"""
+
+
+def heap_state(driver):
+    return driver.execute_script(HEAP_STATE)
+
+
+def wait_for_heap(driver, condition, what):
+    try:
+        WebDriverWait(driver, WAIT, poll_frequency=0.02).until(lambda d: condition(heap_state(d)))
+    except Exception:
+        raise Failure("%s: the view of the heap is %r" % (what, heap_state(driver)))
+    return heap_state(driver)
+
+
+def check_heap_matrix(driver, base, axe, output):
+    """A 2 x 3 matrix: from 900 px up the view is there, named, with its
+    button; the row table's two slots hold the rows' addresses and point to
+    them, the cells show what was read and "?" before, the cell asked for is
+    aria-current; the calls are the table's malloc and the rows', and at the
+    end the rows' frees and then the table's. axe-core finds nothing with
+    the view shown. Its button hides and shows it."""
+    size_window(driver, WIDE)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the view of a matrix")
+    region = driver.find_element(By.ID, "memory")
+    button = driver.find_element(By.ID, "memory-button")
+    if (region.accessible_name, region.aria_role, button.accessible_name) != (MEMORY_NAME, "region", MEMORY_NAME):
+        raise Failure("the view is a %r named %r, its button %r"
+                      % (region.aria_role, region.accessible_name, button.accessible_name))
+    state = heap_state(driver)
+    if not state["shown"] or state["expanded"] != "true" or state["controls"] != "memory":
+        raise Failure("at %d px the view starts %r" % (WIDE[0], state))
+    type_keys(driver, ["2 3", ENTER])
+    for element in ["1", "2.5", "3.14159", "-7", "12.34"]:
+        type_keys(driver, [element, ENTER])
+    state = wait_for_heap(driver, lambda h: len(h["blocks"]) == 1 and h["blocks"][0]["slots"]
+                          and h["blocks"][0]["slots"][-1]["block"]["current"] == 2, "at [2][3]")
+    calls = state["calls"]
+    found = [re.match(r"^malloc\((\d+)\) = (0x[0-9a-f]+)$", line) for line in calls]
+    if len(calls) != 3 or None in found or [m.group(1) for m in found] != ["8", "24", "24"]:
+        raise Failure("at [2][3] the calls are %r" % calls)
+    table, first, second = (m.group(2) for m in found)
+    picture = state["blocks"][0]
+    rows = [(slot["held"], slot["arrow"], slot["block"]["head"], slot["block"]["cells"], slot["block"]["current"])
+            for slot in picture["slots"]]
+    expected = [(first, True, first + " 24 B", ["1", "2.5", "3.1"], -1),
+                (second, True, second + " 24 B", ["-7", "12", "?"], 2)]
+    if not picture["head"].startswith(table + " 8 B") or rows != expected or state["currents"] != 1:
+        raise Failure("at [2][3] the table is %r, its rows %r, not %r" % (picture["head"], rows, expected))
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.save_screenshot(os.path.join(output, "matrixdemo-memory.png"))
+    found = axe_violations(driver, axe)
+    if found:
+        raise Failure("axe-core with the view shown: %s" % "; ".join(found))
+    type_keys(driver, ["123", ENTER])
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the view of a matrix")
+    state = wait_for_heap(driver, lambda h: len(h["calls"]) == 6, "after the matrix")
+    if state["calls"][3:] != ["free(%s)" % first, "free(%s)" % second, "free(%s)" % table] or state["blocks"]:
+        raise Failure("after the matrix the calls are %r, the blocks %r" % (state["calls"], state["blocks"]))
+    found = axe_violations(driver, axe)
+    if found:
+        raise Failure("axe-core with the view shown after the end: %s" % "; ".join(found))
+    button.click()
+    state = heap_state(driver)
+    if state["shown"] or state["expanded"] != "false":
+        raise Failure("the button does not hide the view: %r" % state)
+    button.click()
+    state = wait_for_heap(driver, lambda h: h["shown"] and len(h["calls"]) == 6, "shown again")
+    if state["expanded"] != "true":
+        raise Failure("shown again, the button is %r" % state["expanded"])
+
+
+def check_heap_cells(driver, base):
+    """The cells read in the table's form, "%.2g" without its padding, ties
+    to the even digit as the C library rounds them."""
+    values = ["0.125", "1.25", "12.5", "-125", "99.5", "0.995", "0.375", "123", "3.14159", "1e-5", "-0", "1e300",
+              "inf", "-inf", "0.0001"]
+    size_window(driver, WIDE)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the cells' form")
+    type_keys(driver, ["2 8", ENTER])
+    paste_event(driver, "\n".join(values) + "\n")
+    state = wait_for_heap(driver, lambda h: h["blocks"] and len(h["blocks"][0]["slots"]) == 2
+                          and h["blocks"][0]["slots"][1]["block"]["current"] == 7, "the cells' form")
+    cells = [c for slot in state["blocks"][0]["slots"] for c in slot["block"]["cells"]]
+    expected = ["%.2g" % float(v) for v in values] + ["?"]
+    if cells != expected:
+        raise Failure("the cells read %r, not %r" % (cells, expected))
+
+
+def check_heap_array(driver, base):
+    """arraydemo's one block of 3 ints: "12 B" at the address that the
+    program prints, its cells as "%d", one malloc and no free, and the block
+    marked as held until the process ended."""
+    size_window(driver, WIDE)
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "the view of an array")
+    type_keys(driver, ["3", ENTER, "1 -5 7", ENTER])
+    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the view of an array")
+    printed = re.search(r"Adresa prvku\[1\]: (0x[0-9a-f]+)\n", screen_text(driver)).group(1)
+    state = wait_for_heap(driver, lambda h: h["end"] != "", "after the array")
+    blocks = [(b["head"], b["cells"]) for b in state["blocks"]]
+    if (state["calls"], blocks) != (["malloc(12) = %s" % printed],
+                                    [(printed + " 12 B drzen do konce procesu held until the process ended",
+                                      ["1", "-5", "7"])]):
+        raise Failure("after the array the calls are %r, the blocks %r" % (state["calls"], blocks))
+    if "No free" not in state["end"]:
+        raise Failure("after the array the view ends %r" % state["end"])
+
+
+def check_heap_ends(driver, base):
+    """After Ctrl+C the live block is never released; Run again starts with
+    an empty view; after "Chyba - konec" nothing was allocated, with the
+    failed malloc listed where there was one."""
+    size_window(driver, WIDE)
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "Ctrl+C in the view")
+    type_keys(driver, ["2", ENTER, "4", ENTER])
+    wait_for_screen(driver, "Zadej pocet prvku\n2\nZadej prvek na pozici [1]: 4\nZadej prvek na pozici [2]: ",
+                    "Ctrl+C in the view")
+    type_keys(driver, [CTRL_C])
+    wait_for_status(driver, STATUS_130, "Ctrl+C in the view")
+    state = wait_for_heap(driver, lambda h: "interrupted" in h["end"], "after Ctrl+C")
+    if [(b["head"].endswith("nikdy neuvolnen never released"), b["cells"]) for b in state["blocks"]] != [(True, ["4", "?"])]:
+        raise Failure("after Ctrl+C the blocks are %r" % state["blocks"])
+    for count, calls in [("0", []), ("1073741823", ["malloc(4294967292) = NULL"])]:
+        driver.find_element(By.ID, "again").click()
+        state = wait_for_heap(driver, lambda h: h["end"] != "", "run again")
+        if (state["calls"], state["blocks"], state["end"]) != ([], [], "Zatim zadne volani. No calls yet."):
+            raise Failure("a new run starts with the view %r" % state)
+        wait_for_screen(driver, "Zadej pocet prvku\n", "the error end in the view")
+        type_keys(driver, [count, ENTER])
+        wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the error end")
+        state = wait_for_heap(driver, lambda h: "Nothing was allocated" in h["end"], "after Chyba - konec")
+        if state["calls"] != calls or state["blocks"]:
+            raise Failure("after Chyba - konec the calls are %r, the blocks %r" % (state["calls"], state["blocks"]))
+
+
+def check_heap_big_run(driver, base):
+    """30000 x 20000 needs more than 4 GiB: the rows are had until one fails,
+    then freed; the view sums the calls up in runs, and its text stays
+    short."""
+    size_window(driver, WIDE)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the big matrix")
+    type_keys(driver, ["30000 20000", ENTER])
+    wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the big matrix",
+                    wait=BIG_RUN_WAIT)
+    state = wait_for_heap(driver, lambda h: h["end"] != "", "after the big matrix")
+    patterns = [r"malloc\(120000\) = 0x[0-9a-f]+", r"malloc\(160000\) x (\d+) = 0x[0-9a-f]+ to 0x[0-9a-f]+",
+                r"malloc\(160000\) = NULL", r"free\(p\) x (\d+), p = 0x[0-9a-f]+ to 0x[0-9a-f]+",
+                r"free\(0x[0-9a-f]+\)"]
+    found = [re.match("^%s$" % p, line) for p, line in zip(patterns, state["calls"])]
+    if len(state["calls"]) != len(patterns) or None in found or found[1].group(1) != found[3].group(1):
+        raise Failure("the big matrix's calls are %r" % state["calls"])
+    if state["text"] >= 20000 or state["blocks"] or "All was released" not in state["end"]:
+        raise Failure("after the big matrix the view holds %d characters, blocks %r, its end %r"
+                      % (state["text"], state["blocks"], state["end"]))
+
+
+def check_heap_narrow(driver, base, output):
+    """Below 900 px the view starts hidden; opened at 320 px, with a row of
+    eight cells, it keeps the page as wide as the window."""
+    size_window(driver, DESKTOP)
+    open_page(driver, base, "matrixdemo")
+    if heap_state(driver)["shown"] or heap_state(driver)["expanded"] != "false":
+        raise Failure("at %d px the view starts shown" % DESKTOP[0])
+    size_window(driver, (320, 640), touch=True)
+    open_page(driver, base, "matrixdemo")
+    driver.find_element(By.ID, "memory-button").click()
+    driver.find_element(By.ID, "line").click()
+    wait_for_screen(driver, MATRIX_OPENING, "the view at 320 px")
+    type_keys(driver, ["1 8", ENTER] + [key for v in range(1, 8) for key in (str(v * 1000), ENTER)])
+    wait_for_heap(driver, lambda h: h["shown"] and h["blocks"] and h["blocks"][0]["slots"]
+                  and h["blocks"][0]["slots"][0]["block"]["current"] == 7, "the view at 320 px")
+    page, window = driver.execute_script("return [document.documentElement.scrollWidth, innerWidth]")
+    if page > window:
+        raise Failure("at 320 px with the view the page is %d px wide" % page)
+    driver.execute_script("document.getElementById('memory').scrollIntoView()")
+    driver.save_screenshot(os.path.join(output, "matrixdemo-memory-phone.png"))
 
 
 def serve(site):
@@ -754,6 +979,12 @@ def main():
         "the back/forward cache": lambda: check_back_forward(driver, base),
         "100,000 elements": lambda: check_big_run(driver, base),
         "axe-core": lambda: check_axe(driver, base, axe),
+        "the view of a matrix's heap": lambda: check_heap_matrix(driver, base, axe, output),
+        "the view's cells": lambda: check_heap_cells(driver, base),
+        "the view of an array's heap": lambda: check_heap_array(driver, base),
+        "the view at a run's ends": lambda: check_heap_ends(driver, base),
+        "the view of a big run": lambda: check_heap_big_run(driver, base),
+        "the view at 320 px": lambda: check_heap_narrow(driver, base, output),
     }
     try:
         driver = start_chromium(profile)
@@ -784,7 +1015,7 @@ def main():
                 shown = None
         for name, check in checks.items():
             try:
-                if name == "axe-core" and axe is None:
+                if name in ("axe-core", "the view of a matrix's heap") and axe is None:
                     raise Failure("%s is missing: install it with `npm ci --prefix tests/web`" % AXE)
                 size_window(driver, DESKTOP)
                 started = time.monotonic()

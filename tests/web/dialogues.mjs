@@ -11,12 +11,17 @@
 //
 //   node dialogues.mjs FOLDER
 //
+// Then what the page's view of the heap hears from the programs, through
+// its own model (web/heap_model.js, run by heap_calls.cjs): the programs'
+// malloc and free calls alone, in order, and each element read.
+//
 // FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
 // stdio_arraydemo.js. Every run gets its input from a file and a time limit.
 import {spawn} from 'node:child_process';
-import {mkdtempSync, openSync, closeSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, openSync, closeSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
 
 const folder = process.argv[2];
 const timeLimitMs = 20000;
@@ -67,12 +72,13 @@ const allocationFailures = [
 const scratch = mkdtempSync(join(tmpdir(), 'web-dialogues-'));
 let inputs = 0;
 
-function run(script, input) {
+// Runs a script under node: by default a program's, alone.
+function run(script, input, nodeArguments = [join(folder, script)]) {
   const inputFile = join(scratch, `input-${inputs++}`);
   writeFileSync(inputFile, input);
   const stdin = openSync(inputFile, 'r');
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, [join(folder, script)], {stdio: [stdin, 'pipe', 'pipe']});
+    const child = spawn(process.execPath, nodeArguments, {stdio: [stdin, 'pipe', 'pipe']});
     closeSync(stdin);
     const out = [];
     const err = [];
@@ -176,10 +182,103 @@ async function expect(program, name, input, output) {
   return problems;
 }
 
+// What the view of the heap hears. Each check gets the program's output and
+// the record that heap_calls.cjs writes, and gives its complaints.
+const here = dirname(fileURLToPath(import.meta.url));
+const elementSizes = {matrixdemo: 8, arraydemo: 4};
+const pointerPattern = '(0x[0-9a-f]+)';
+const address = (text) => parseInt(text, 16);
+
+// Whether the lines are the patterns, each a regular expression's source:
+// the groups that they caught, or null.
+function matchLines(lines, patterns) {
+  if (lines.length !== patterns.length)
+    return null;
+  const caught = [];
+  for (let i = 0; i < lines.length; ++i) {
+    const found = new RegExp(`^${patterns[i]}$`).exec(lines[i]);
+    if (found === null)
+      return null;
+    caught.push(...found.slice(1));
+  }
+  return caught;
+}
+
+// The reads, each a "filling" of the element and then its "filled" with the
+// value, into the elements that the addresses give, in order.
+function checkFills(events, addresses, values) {
+  const fills = events.filter(([name]) => name === 'filling' || name === 'filled');
+  const expected = addresses.flatMap((at, i) => [['filling', at], ['filled', at, values[i]]]);
+  const inBlocks = fills.filter(([, at]) => addresses.includes(at));
+  return JSON.stringify(inBlocks) === JSON.stringify(expected)
+    ? [] : [`the reads into the blocks were ${JSON.stringify(inBlocks)}, not ${JSON.stringify(expected)}`];
+}
+
+const heapSessions = [
+  ['matrixdemo', 'the calls of a 2 x 3 matrix', '2 3\n1 2.5 3.14159\n-7 12.34 123\n', 0, (output, record) => {
+    const caught = matchLines(record.lines, [`malloc\\(8\\) = ${pointerPattern}`, `malloc\\(24\\) = ${pointerPattern}`,
+                                             `malloc\\(24\\) = ${pointerPattern}`, `free\\(${pointerPattern}\\)`,
+                                             `free\\(${pointerPattern}\\)`, `free\\(${pointerPattern}\\)`]);
+    if (caught === null)
+      return [`the calls were ${JSON.stringify(record.lines)}`];
+    const [table, first, second, freedFirst, freedSecond, freedTable] = caught;
+    if (freedFirst !== first || freedSecond !== second || freedTable !== table)
+      return [`the rows and then the table were not freed: ${JSON.stringify(record.lines)}`];
+    const rows = [address(first), address(second)];
+    return checkFills(record.events, rows.flatMap((row) => [row, row + 8, row + 16]), [1, 2.5, 3.14159, -7, 12.34, 123]);
+  }],
+  ['arraydemo', 'the one block of an array, kept to the end', '3\n1 -5 7\n', 0, (output, record) => {
+    const printed = /Adresa prvku\[1\]: (0x[0-9a-f]+)\n/.exec(output);
+    if (printed === null)
+      return ['no address of the first element in the output'];
+    if (JSON.stringify(record.lines) !== JSON.stringify([`malloc(12) = ${printed[1]}`]))
+      return [`the calls were ${JSON.stringify(record.lines)}, not the one malloc at ${printed[1]}`];
+    const block = address(printed[1]);
+    return checkFills(record.events, [block, block + 4, block + 8], [1, -5, 7]);
+  }],
+  ['arraydemo', 'no call for a count of 0', '0\n', 1, (output, record) =>
+    record.calls === 0 ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
+  ['arraydemo', 'a block that can\'t be had', '1073741823\n', 1, (output, record) =>
+    JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
+  ['matrixdemo', 'a row table that can\'t be had', '1073741823 1\n', 1, (output, record) =>
+    JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
+  // 30000 rows of 160000 bytes are more than 4 GiB: the rows are had until
+  // one fails, then freed, last first, and the table after them.
+  ['matrixdemo', 'the summary of rows that run out of memory', '30000 20000\n', 1, (output, record) => {
+    const caught = matchLines(record.lines, [
+      `malloc\\(120000\\) = ${pointerPattern}`, `malloc\\(160000\\) x (\\d+) = ${pointerPattern} to ${pointerPattern}`,
+      'malloc\\(160000\\) = NULL', `free\\(p\\) x (\\d+), p = ${pointerPattern} to ${pointerPattern}`,
+      `free\\(${pointerPattern}\\)`]);
+    if (caught === null || !record.summarised)
+      return [`the summary was ${JSON.stringify(record.lines)}`];
+    const [table, rows, first, last, freed, freedFirst, freedLast, freedTable] = caught;
+    const problems = [];
+    if (freed !== rows || freedFirst !== last || freedLast !== first || freedTable !== table)
+      problems.push(`the rows were not freed, last first, before the table: ${JSON.stringify(record.lines)}`);
+    if (record.calls !== 2 * Number(rows) + 3)
+      problems.push(`${record.calls} calls, not the ${2 * Number(rows) + 3} summed up`);
+    if (Number(rows) * 160000 < 2 ** 32 - 2 ** 30)
+      problems.push(`only ${rows} rows were had`);
+    return problems;
+  }],
+];
+
+async function heapCalls(program, name, input, status, check) {
+  const record = join(scratch, `heap-${inputs}.json`);
+  const result = await run(`${program}.js`, input, [join(here, 'heap_calls.cjs'), join(folder, `${program}.js`),
+                                                   join(here, '..', '..', 'web', 'heap_model.js'),
+                                                   String(elementSizes[program]), record]);
+  if (result.note !== '' || result.errors !== '' || result.status !== status)
+    return [`${result.note} status ${result.status}, not ${status}; on standard error ${show(result.errors)}`];
+  return check(result.output, JSON.parse(readFileSync(record, 'utf8')));
+}
+
 const checks = [
   ...matrixdemoSessions.map(([name, input]) => ['matrixdemo', name, () => compare('matrixdemo', name, input)]),
   ...arraydemoSessions.map(([name, input]) => ['arraydemo', name, () => compare('arraydemo', name, input)]),
   ...allocationFailures.map(([program, name, input, output]) => [program, name, () => expect(program, name, input, output)]),
+  ...heapSessions.map(([program, name, input, status, check]) => [program, `heap: ${name}`,
+                                                                 () => heapCalls(program, name, input, status, check)]),
 ];
 
 // A few runs at a time: each is mostly node starting up.
