@@ -6,6 +6,7 @@ install(FILES README.md LICENSE DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME heapdemos)
-set(CPACK_SYSTEM_NAME windows-x86_64)
+# Named for the processor it runs on: windows-x86_64, windows-i686.
+set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_STRIP_FILES ON)
 include(CPack)
