@@ -7,11 +7,10 @@ if(MINGW)
 endif()
 
 # The GNU system type that the compiler builds for, such as
-# arm-linux-gnueabihf: Debian's cross packages are named and placed by it.
-if(CMAKE_CROSSCOMPILING)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE TARGET_TRIPLET
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-endif()
+# arm-linux-gnueabihf: Debian's cross packages are named and placed by it,
+# and the Windows zip by its first part.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE TARGET_TRIPLET
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 
 # A cross build runs its programs and tests under CMAKE_CROSSCOMPILING_EMULATOR
 # where the build machine can't run them itself: a Windows build made on Linux
