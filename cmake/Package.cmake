@@ -62,6 +62,27 @@ by their addresses in hexadecimal and in decimal.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is labelled for its target, not for the build
+# machine. Its programs' libraries are the target's C library: where that
+# isn't installed for the target's own architecture (libc6:armhf, say), they
+# are those of Debian's cross packages in /usr/TRIPLET/lib, which
+# dpkg-shlibdeps doesn't search by itself.
+if(CMAKE_CROSSCOMPILING)
+  find_program(DPKG_ARCHITECTURE dpkg-architecture)
+  if(DPKG_ARCHITECTURE)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE} --host-type ${TARGET_TRIPLET} --query DEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE} --host-type ${TARGET_TRIPLET} --query DEB_HOST_MULTIARCH
+                    OUTPUT_VARIABLE target_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(WARNING "dpkg-architecture (dpkg-dev) can't name the Debian architecture of ${TARGET_TRIPLET}: "
+                    "the package would be labelled for the build machine")
+  endif()
+  if(NOT EXISTS /lib/${target_multiarch}/libc.so.6 AND IS_DIRECTORY /usr/${TARGET_TRIPLET}/lib)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${TARGET_TRIPLET}/lib)
+  endif()
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

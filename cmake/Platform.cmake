@@ -6,12 +6,63 @@ if(MINGW)
   add_link_options(-static)
 endif()
 
-# A Windows build made on Linux runs its tests under wine. Debian keeps the
-# runner out of PATH.
-if(CMAKE_CROSSCOMPILING AND WIN32 AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
-  if(WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+# The GNU system type that the compiler builds for, such as
+# arm-linux-gnueabihf: Debian's cross packages are named and placed by it,
+# and the Windows zip by its first part.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE TARGET_TRIPLET
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+
+# A cross build runs its programs and tests under CMAKE_CROSSCOMPILING_EMULATOR
+# where the build machine can't run them itself: a Windows build made on Linux
+# under wine (which Debian keeps out of PATH), a Linux build for another
+# architecture under qemu-user, which takes the target's C library from
+# Debian's cross packages (/usr/TRIPLET, beside the cross compiler) or, where
+# those aren't there, from the target's own multiarch packages. x86 programs,
+# 32-bit ones included, run here natively. Without a runner the tests are
+# built but not run (tests/CMakeLists.txt).
+set(PROGRAMS_RUN_HERE TRUE)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  if(WIN32)
+    # Debian's wine64 runs 64-bit programs, its wine (wine32) 32-bit ones.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      find_program(WINE NAMES wine PATHS /usr/lib/wine)
+    else()
+      find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
+    endif()
+    if(WINE)
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+    endif()
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    string(REGEX MATCH "^[^-]+" target_cpu "${TARGET_TRIPLET}")
+    if(CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64" AND target_cpu MATCHES "^(i.86|x86_64)$")
+      set(runs_natively TRUE)
+    else()
+      # qemu's names for the architectures that Debian calls powerpc* are ppc*.
+      string(REGEX REPLACE "^powerpc" "ppc" qemu_cpu "${target_cpu}")
+      find_program(QEMU_USER qemu-${qemu_cpu})
+      find_program(PRLIMIT prlimit)
+      if(QEMU_USER)
+        # qemu-user sets no memory limit that its guest asks for, such as the
+        # tests' bound on each run they start; util-linux's prlimit bounds
+        # the emulator itself instead, beyond the whole address space that
+        # qemu reserves for a 32-bit guest.
+        if(PRLIMIT)
+          if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            math(EXPR emulator_bound "5 << 30")
+          else()
+            math(EXPR emulator_bound "2 << 30")
+          endif()
+          list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${PRLIMIT} --as=${emulator_bound} --)
+        endif()
+        list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_USER})
+        if(IS_DIRECTORY /usr/${TARGET_TRIPLET}/lib)
+          list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${TARGET_TRIPLET})
+        endif()
+      endif()
+    endif()
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT runs_natively)
+    set(PROGRAMS_RUN_HERE FALSE)
   endif()
 endif()
 

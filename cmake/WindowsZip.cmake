@@ -6,6 +6,9 @@ install(FILES README.md LICENSE DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME heapdemos)
-set(CPACK_SYSTEM_NAME windows-x86_64)
+# Named for the processor it runs on, as the compiler names it:
+# windows-x86_64, windows-i686.
+string(REGEX MATCH "^[^-]+" processor "${TARGET_TRIPLET}")
+set(CPACK_SYSTEM_NAME windows-${processor})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

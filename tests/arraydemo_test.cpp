@@ -91,6 +91,8 @@ TEST(ArraydemoFaults, BlockThatCantBeHadEndsWithTheError)
 {
     if (on_windows)
         GTEST_SKIP() << "wine can't bound a program's memory: it ignores the limits of job objects";
+    if (under_emulator())
+        GTEST_SKIP() << "qemu-user can't bound a program's memory: it ignores its guest's limits";
     for (const char* input : {"2147483647\n", "100000000\n"}) {
         const Run_result result = run_program(program, input, out_of_memory_options());
         EXPECT_EQ(result.output, error_end) << input;

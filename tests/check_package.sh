@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder, checks what it
-# says and holds and that it has the project's version, has lintian (when it
-# is installed) look it over, unpacks it into a temporary folder and runs both
-# programs from there.
+# says and holds, that it has the project's version and is labelled for its
+# target's architecture, has lintian (when it is installed) look it over,
+# unpacks it into a temporary folder and runs both programs from there, under
+# the runner given (qemu-user, in a cross build).
+#
+# Usage: check_package.sh BUILD_DIR VERSION ARCHITECTURE [RUNNER...]
+# An empty ARCHITECTURE is the build machine's.
 set -euo pipefail
 exec </dev/null
-build=$1 version=$2
+build=$1 version=$2 architecture=${3:-}
+runner=("${@:4}")
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
+[ -n "$architecture" ] || architecture=$(dpkg --print-architecture)
 
+fail() { echo "$*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$(echo "$work"/*.deb)
+[ "$(basename "$deb")" = "heapdemos_${version}_$architecture.deb" ] || fail "the package is named $(basename "$deb")"
 
-fail() { echo "$*"; exit 1; }
 info=$(dpkg-deb --info "$deb")
-for field in 'Package: heapdemos' 'Depends: .*libc6' 'Maintainer: .*@' 'Description: .+'; do
+for field in 'Package: heapdemos' "Architecture: $architecture\$" 'Depends: .*libc6' 'Maintainer: .*@' 'Description: .+'; do
   grep -Eq "^ $field" <<<"$info" || fail "the control file lacks $field:"$'\n'"$info"
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
@@ -46,7 +53,7 @@ changelog_version=$(zcat "$work/root/usr/share/doc/heapdemos/changelog.gz" | sed
 
 expected=$(printf 'Zadej pocet radku a sloupcu:\nZadej:\nZadej prvek na pozici [1][1]: Zadej prvek na pozici [1][2]: %s\t%s\t\n' \
            '       2.5' '   1.2e+02')
-got=$(printf '1 2\n2.5 123\n' | "$bin/matrixdemo")
+got=$(printf '1 2\n2.5 123\n' | "${runner[@]}" "$bin/matrixdemo")
 [ "$got" = "$expected" ] || fail "matrixdemo wrote:"$'\n'"$got"
 
 expected='Zadej pocet prvku
@@ -58,10 +65,10 @@ Adresy prvku pole v sestnactkove soust.
 Adresa prvku[1]: ADDRESS
 Adresy prvku pole v desitkove soust.
 Adresa prvku[1]: ADDRESS'
-got=$(printf '1\n-5\n' | "$bin/arraydemo" | sed -E 's/(Adresa prvku\[1\]: ).*/\1ADDRESS/')
+got=$(printf '1\n-5\n' | "${runner[@]}" "$bin/arraydemo" | sed -E 's/(Adresa prvku\[1\]: ).*/\1ADDRESS/')
 [ "$got" = "$expected" ] || fail "arraydemo wrote:"$'\n'"$got"
 
 status=0
-got=$(printf '0\n' | "$bin/arraydemo") || status=$?
+got=$(printf '0\n' | "${runner[@]}" "$bin/arraydemo") || status=$?
 [ "$got" = $'Zadej pocet prvku\nChyba - konec' ] && [ "$status" = 1 ] || fail "arraydemo with count 0 wrote $got, status $status"
 echo "$deb: control file, contents and both programs as expected"

@@ -168,8 +168,8 @@ class HugeInput : public testing::TestWithParam<Huge_case> {};
 // The reader consumes or hides a long number as it scans it, so a token of
 // any length is read in the memory of a small run: a 16 MiB limit, which a
 // program that held the token whole could not keep. Under wine, which can
-// neither bound a program's memory nor measure it, only the reading is
-// checked.
+// neither bound a program's memory nor measure it, and under qemu-user, whose
+// memory is mostly its own, only the reading is checked.
 TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
 {
     const Huge_case& c = GetParam();
@@ -185,7 +185,8 @@ TEST_P(HugeInput, IsReadRightInTheMemoryOfASmallRun)
     expect_run_as_reference(c.reference(input), result);
 #ifndef __SANITIZE_ADDRESS__
     constexpr long small_run_kib = 8 * 1024;
-    if (!on_windows) {
+    // Under qemu-user the peak is the emulator's, mostly its own.
+    if (!on_windows && !under_emulator()) {
         EXPECT_LT(result.peak_memory_kib, small_run_kib);
     }
 #endif

@@ -14,11 +14,8 @@
 // where it was, and it reads "1e" or a number beyond int otherwise than the
 // programs do.
 //
-// The environment can point the test at other builds, as the cross checks do:
-// RENDITION_BIN_DIR is a folder that holds all four programs, RENDITION_PREFIX
-// the command, in words split at spaces, that runs them (qemu-user);
-// RENDITION_SESSIONS is how many random sessions each program meets, and
-// RENDITION_SEED the seed of the first.
+// In the environment, RENDITION_SESSIONS is how many random sessions each
+// program meets, and RENDITION_SEED the seed of the first.
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -27,7 +24,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,31 +44,20 @@ struct Programs {
     std::string rendition;
 };
 
-Programs programs_named(const std::string& name, const char* program, const char* rendition)
-{
-    const std::string folder = environment("RENDITION_BIN_DIR");
-    if (folder.empty())
-        return {program, rendition};
-    return {folder + "/" + name + EXECUTABLE_SUFFIX, folder + "/stdio_" + name + EXECUTABLE_SUFFIX};
-}
-
-const Programs matrixdemo = programs_named("matrixdemo", MATRIXDEMO, STDIO_MATRIXDEMO);
-const Programs arraydemo = programs_named("arraydemo", ARRAYDEMO, STDIO_ARRAYDEMO);
+const Programs matrixdemo{MATRIXDEMO, STDIO_MATRIXDEMO};
+const Programs arraydemo{ARRAYDEMO, STDIO_ARRAYDEMO};
 
 Run_options run_options()
 {
     Run_options options;
-    std::istringstream words(environment("RENDITION_PREFIX"));
-    for (std::string word; words >> word;)
-        options.prefix.push_back(word);
     // A run takes a few milliseconds, some tens under emulation.
     options.time_limit = std::chrono::seconds(30);
     return options;
 }
 
-// What the test's own printf writes for "%p". A cross check runs the test on
-// the build machine, whose C library writes pointers as the target's does; the
-// rendition's output, held to the same form, would show it if it didn't.
+// What the platform's own printf writes for "%p": the test runs where the
+// programs do, under the same emulator in a cross build, and the rendition's
+// output, held to the same form, would show it if it didn't.
 std::string percent_p(std::uintmax_t address)
 {
     char text[64];

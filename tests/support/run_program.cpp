@@ -128,12 +128,18 @@ std::string own_errors(const Run_result& result)
     return own;
 }
 
+bool under_emulator()
+{
+    return !std::string_view(EMULATOR).empty();
+}
+
 bool valgrind_usable()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
     return false;
 #else
-    return !std::string_view(VALGRIND).ends_with("NOTFOUND");
+    // valgrind runs the build machine's programs alone, not an emulator's.
+    return !std::string_view(VALGRIND).ends_with("NOTFOUND") && !under_emulator();
 #endif
 }
 

@@ -137,6 +137,12 @@ std::string own_errors(const Run_result& result);
 // program is not built with sanitizers, which valgrind can't run.
 bool valgrind_usable();
 
+// Whether the programs run under an emulator (qemu-user, in a cross build).
+// A run's memory is then the emulator's, bounded as a whole
+// (cmake/Platform.cmake) and measured with what qemu takes for itself: qemu
+// sets no memory limit that its guest asks for.
+bool under_emulator();
+
 // Runs the program under valgrind's memcheck; a leak or a memory error makes the
 // run end with valgrind_error_status.
 Run_options valgrind_options();

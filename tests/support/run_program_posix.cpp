@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -60,6 +61,22 @@ int null_device()
 void set_nonblocking(int fd)
 {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// The command that starts `program`. A cross build's tests run under the
+// target's emulator, and so must the programs of the target that they start:
+// those named by their path, which the build made. A command found on PATH
+// (yes, sleep) is the build machine's own.
+std::vector<std::string> emulated(const std::string& program)
+{
+    std::vector<std::string> command;
+    if (program.find('/') != std::string::npos) {
+        std::istringstream words(EMULATOR);
+        for (std::string word; words >> word;)
+            command.push_back(word);
+    }
+    command.push_back(program);
+    return command;
 }
 
 // Starts the program with the given descriptors as its standard input and
@@ -144,9 +161,10 @@ Run_result run_program(const std::string& program, std::string_view input, const
     // its own; one forked from the small measuring process doesn't.
     std::vector<std::string> command;
     if (options.measure_memory)
-        command.push_back(measure);
+        command = emulated(measure);
     command.insert(command.end(), options.prefix.begin(), options.prefix.end());
-    command.push_back(program);
+    const std::vector<std::string> started = emulated(program);
+    command.insert(command.end(), started.begin(), started.end());
 
     const Memory_file input_file(input);
     const Memory_file output_file;
@@ -192,7 +210,7 @@ void Dialogue::start_reading(const std::string& program, int input, const Run_op
     int from[2];
     if (::pipe2(from, O_CLOEXEC) != 0)
         fail("pipe");
-    process_ = start({program}, input, from[1], null_device(), options);
+    process_ = start(emulated(program), input, from[1], null_device(), options);
     ::close(from[1]);
     from_program_ = from[0];
     program_ = program;
@@ -252,12 +270,13 @@ bool Dialogue::wait_until_reading(std::chrono::milliseconds limit)
     // The first two fields are the number of the system call the program is
     // blocked in and its first argument, or the file says "running".
     const std::string blocked_in = "/proc/" + std::to_string(process_) + "/syscall";
+    const long read_call = under_emulator() ? EMULATOR_READ_CALL : SYS_read;
     const auto deadline = Clock::now() + limit;
     do {
         std::ifstream file(blocked_in);
         long call = -1;
         std::string descriptor;
-        if (file >> call >> descriptor && call == SYS_read && descriptor == "0x0")
+        if (file >> call >> descriptor && call == read_call && descriptor == "0x0")
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (Clock::now() < deadline);
