@@ -69,7 +69,7 @@ double scaled(double magnitude, int power)
 // (numbers/midpoint.cpp). A tie goes to the even digit, as the C libraries'
 // printf rounds in the default rounding mode. The text is written at the end of its field, whose length is
 // known before it is written.
-char* write_general_2(char* first, double value, std::size_t width)
+char* write_general_2_scaled(char* first, double value, std::size_t width)
 {
     constexpr os::Nonfinite_notation notation = os::nonfinite_notation;
     // The field's padding, written whole and then partly covered by the text.
