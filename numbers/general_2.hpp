@@ -26,9 +26,10 @@ char* write_general_2_scaled(char* first, double value, std::size_t width);
 // everything else is scaled to its two digits out of line.
 ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width = 0)
 {
-    if (!(std::fabs(value) < 100))  // NaNs too
-        return write_general_2_scaled(first, value, width);
-    const auto whole = static_cast<int>(value);
+    // One branch decides, so that a listing that mixes small and large
+    // values doesn't mispredict a second one: a value out of that range (or
+    // a NaN) is replaced by a fraction before it is converted.
+    const auto whole = static_cast<int>(std::fabs(value) < 100 ? value : 0.5);
     if (whole != value)
         return write_general_2_scaled(first, value, width);
     const std::size_t sign = std::signbit(value) ? 1 : 0;
