@@ -158,8 +158,13 @@ ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width
 {
     // One branch decides, so that a listing that mixes small and large
     // values doesn't mispredict a second one: a value out of that range (or
-    // a NaN) is replaced by a fraction before it is converted.
-    const auto whole = static_cast<int>(std::fabs(value) < 100 ? value : 0.5);
+    // a NaN) has its bits masked to those of 0 before it is converted, and 0
+    // then differs from it. (A mask, not a choice: the compilers make a
+    // choice a branch again.)
+    constexpr std::uint64_t magnitude_bits = ~(std::uint64_t{1} << 63);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t in_range = (bits & magnitude_bits) < std::bit_cast<std::uint64_t>(100.0) ? 1 : 0;
+    const auto whole = static_cast<int>(std::bit_cast<double>(bits & (0 - in_range)));
     if (whole != value)
         return write_general_2_scaled(first, value, width);
     const std::size_t sign = std::signbit(value) ? 1 : 0;
