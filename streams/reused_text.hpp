@@ -65,6 +65,13 @@ private:
         const bool too_long = radix == Radix::decimal && high >= 100'000'000'000'000;
         if (high != last_high_ || high == 0 || too_long) {
             last_high_ = high;
+            // A decimal number below 100, which small matrices' positions
+            // all are, is its pair of digits, the first skipped if a '0'.
+            if (radix == Radix::decimal && high == 0) {
+                const std::size_t skip = value < 10 ? 1 : 0;
+                std::memcpy(first, &numbers::digit_pairs[2 * static_cast<std::size_t>(value) + skip], 2);
+                return first + 2 - skip;
+            }
             return write_digits(first, value);
         }
         high_ = high;
