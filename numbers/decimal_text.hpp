@@ -95,11 +95,9 @@ ALWAYS_INLINE const char* parse_decimal(const char* first, double& value)
     constexpr std::int64_t exact_power = largest_exact_power_of_ten;
     if (compiler::double_arithmetic_in_double && mantissa <= std::uint64_t{1} << 53 && exponent >= -exact_power &&
         exponent <= exact_power) {
-        // Converted as a signed integer, which it fits: one instruction where
-        // an unsigned 64-bit one takes several.
-        const auto whole = static_cast<double>(static_cast<std::int64_t>(mantissa));
+        const auto whole = static_cast<double>(mantissa);
         const double magnitude = exponent < 0 ? whole / powers_of_ten[-exponent] : whole * powers_of_ten[exponent];
-        value = negative ? -magnitude : magnitude;
+        value = std::copysign(magnitude, negative ? -1.0 : 1.0);
         return at;
     }
     return nearest_double(mantissa, exponent, negative, value) ? at : nullptr;
