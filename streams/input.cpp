@@ -17,9 +17,11 @@ int Input::peek_after_refill(std::size_t ahead)
         // The read below may wait for the user, who must first see the prompt.
         if (tied_ != nullptr)
             tied_->flush();
+        settle_consumed();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         hidden_at_ -= std::min(hidden_at_, begin_);
+        consumed_before_ += begin_;
         begin_ = 0;
         const std::ptrdiff_t got = os::read(fd_, buffer_.data() + end_, capacity_ - end_);
         if (got > 0) {
@@ -36,8 +38,9 @@ int Input::peek_after_refill(std::size_t ahead)
 
 void Input::give_back_unread()
 {
-    os::give_back(fd_, taken_ - consumed_);
-    taken_ = consumed_;
+    consumed_before_ = consumed();
+    os::give_back(fd_, taken_ - consumed_before_);
+    taken_ = consumed_before_;
     begin_ = end_ = hidden_ = hidden_at_ = 0;
     buffer_[0] = '\0';
     at_end_ = true;
@@ -52,6 +55,16 @@ void Input::skip_line()
     }
 }
 
+// Counts a hidden run as consumed once the byte after it is, and so frees
+// hidden_ for the next run.
+void Input::settle_consumed()
+{
+    if (hidden_ > 0 && begin_ >= hidden_at_) {
+        consumed_before_ += hidden_;
+        hidden_ = 0;
+    }
+}
+
 // Hides buffer_[begin_ + from, begin_ + to), text that no read's result
 // depends on, so that it takes no room; it still counts as consumed once the
 // byte after it is. Only one run is hidden at a time: each lies inside the
@@ -61,6 +74,7 @@ void Input::hide(std::size_t from, std::size_t to)
 {
     if (from == to)
         return;
+    settle_consumed();
     char* const head = buffer_.data() + begin_;
     std::memmove(head + from, head + to, end_ - (begin_ + to));
     end_ -= to - from;

@@ -57,7 +57,10 @@ public:
     void skip_line();
 
     // How many bytes of the stream have been consumed so far.
-    std::uint64_t consumed() const { return consumed_; }
+    std::uint64_t consumed() const
+    {
+        return consumed_before_ + begin_ + (hidden_ > 0 && begin_ >= hidden_at_ ? hidden_ : 0);
+    }
 
     // Moves the descriptor back to just after the last byte consumed, where
     // it can be moved, so that a program or a command that reads the same
@@ -78,15 +81,10 @@ private:
                                      : peek_after_refill(ahead);
     }
     int peek_after_refill(std::size_t ahead);
-    ALWAYS_INLINE void consume(std::size_t count)
-    {
-        begin_ += count;
-        consumed_ += count;
-        if (hidden_ > 0 && begin_ >= hidden_at_) {
-            consumed_ += hidden_;
-            hidden_ = 0;
-        }
-    }
+    // The count of bytes consumed is settled only when the buffer moves or
+    // hides more (settle_consumed), not by each read.
+    ALWAYS_INLINE void consume(std::size_t count) { begin_ += count; }
+    void settle_consumed();
     void hide(std::size_t from, std::size_t to);
     std::size_t scan_room() const;
 
@@ -95,16 +93,22 @@ private:
     // call; every other form is left to paths of their own, out of line
     // (input_numbers.cpp).
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    ALWAYS_INLINE void skip_whitespace()
+    // Returns whether any input follows the whitespace.
+    ALWAYS_INLINE bool skip_whitespace()
     {
-        do {
-            // The NUL after the buffered input ends the scan there.
+        for (;;) {
+            // The NUL after the buffered input ends the scan there; a scan
+            // that stops before it stops at a byte that is no space.
             const char* const head = buffer_.data() + begin_;
             const char* at = head;
             while (is_space(*at))
                 ++at;
             consume(static_cast<std::size_t>(at - head));
-        } while (is_space(peek(0)));
+            if (begin_ < end_)
+                return true;
+            if (peek_after_refill(0) == -1)
+                return false;
+        }
     }
     // Most numbers are short, followed by whitespace that is already in the
     // buffer, and read in one pass by the inline parser of their kind.
@@ -112,8 +116,7 @@ private:
     ALWAYS_INLINE Read read_number(Number& value)
     {
         value = 0;
-        skip_whitespace();
-        if (peek(0) == -1)
+        if (!skip_whitespace())
             return Read::end_of_input;
         const char* const head = buffer_.data() + begin_;
         if (const char* end = parse_short(head, value); end != nullptr && is_space(*end)) {
@@ -144,7 +147,9 @@ private:
     std::size_t end_ = 0;
     bool at_end_ = false;
     bool failed_ = false;
-    std::uint64_t consumed_ = 0;
+    // Bytes consumed that begin_ doesn't count: those before buffer_[0], and
+    // hidden runs already passed.
+    std::uint64_t consumed_before_ = 0;
     std::uint64_t taken_ = 0;  // bytes that read(2) delivered
     // Bytes of the input taken out of the buffer just before buffer_[hidden_at_].
     std::size_t hidden_ = 0;

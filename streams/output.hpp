@@ -129,7 +129,10 @@ private:
             return recent.hexadecimal.write(digits, value);
         });
     }
-    static char* write(char* at, General_10_2 number, Recent_texts&) { return numbers::write_general_2(at, number.value, 10); }
+    ALWAYS_INLINE static char* write(char* at, General_10_2 number, Recent_texts&)
+    {
+        return numbers::write_general_2(at, number.value, 10);
+    }
 
     int fd_;
     void (*when_failed_)();

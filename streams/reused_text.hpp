@@ -76,10 +76,18 @@ private:
     template <typename Unsigned>
     static char* write_digits(char* first, Unsigned value)
     {
-        if constexpr (radix == Radix::decimal)
+        if constexpr (radix == Radix::decimal) {
+            // A number below 100, which small matrices' positions all are, is
+            // its pair of digits, the first skipped if a '0'.
+            if (value < 100) {
+                const std::size_t skip = value < 10 ? 1 : 0;
+                std::memcpy(first, &numbers::digit_pairs[2 * static_cast<std::size_t>(value) + skip], 2);
+                return first + 2 - skip;
+            }
             return numbers::write_decimal(first, value);
-        else
+        } else {
             return numbers::write_pointer_digits(first, value);
+        }
     }
 
     static constexpr std::uint64_t no_text = UINT64_MAX;  // no quotient of a 64-bit value by 100 or 256

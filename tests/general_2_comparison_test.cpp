@@ -135,6 +135,17 @@ TEST_F(General2Comparison, SwitchOfFormsAndCarries)
     }
 }
 
+TEST_F(General2Comparison, WholeNumbersAroundAHundred)
+{
+    // Whole numbers below 100 in magnitude take a path of their own; their
+    // neighbours, and 100 on, don't.
+    for (int whole = -101; whole <= 101; ++whole) {
+        expect_around(whole, 2);
+        for (std::size_t width : {0U, 1U, 2U, 3U, 16U})
+            expect_as_printf(whole, width);
+    }
+}
+
 TEST_F(General2Comparison, SubnormalsZerosInfinitiesAndNans)
 {
     constexpr std::uint64_t fraction_bits = (std::uint64_t{1} << 52) - 1;
