@@ -59,9 +59,8 @@ ALWAYS_INLINE double scaled_by_power_of_ten(double magnitude, int power)
 // midpoint, and none lies within 2^-70. (Only doubles from 0.01 to 10^24
 // can be ties: the midpoint (2d + 1) * 5^p * 2^(p - 1) is a double only
 // where 5^p divides the mantissa, p <= 22, or 5^-p divides 2d + 1 < 200,
-// p >= -3.)
-// (numbers/midpoint.cpp). A tie goes to the even digit, as the C libraries'
-// printf rounds in the default rounding mode. The text is written at the end
+// p >= -3.) That comparison is numbers/midpoint.cpp's. A tie goes to the even
+// digit, as the C libraries' printf rounds in the default rounding mode. The text is written at the end
 // of its field, whose length is known before it is written. Inline, with the
 // rare forms out of line, so that a listing's call costs no stack frame.
 ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_t width)
@@ -161,10 +160,16 @@ ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width
     // a NaN) has its bits masked to those of 0 before it is converted, and 0
     // then differs from it. (A mask, not a choice: the compilers make a
     // choice a branch again.)
+    // (memcpy, not std::bit_cast, which emscripten's libc++ lacks.)
     constexpr std::uint64_t magnitude_bits = ~(std::uint64_t{1} << 63);
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const std::uint64_t in_range = (bits & magnitude_bits) < std::bit_cast<std::uint64_t>(100.0) ? 1 : 0;
-    const auto whole = static_cast<int>(std::bit_cast<double>(bits & (0 - in_range)));
+    constexpr std::uint64_t bits_of_100 = 0x4059'0000'0000'0000;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t in_range = (bits & magnitude_bits) < bits_of_100 ? 1 : 0;
+    bits &= 0 - in_range;
+    double in_range_or_zero = 0;
+    std::memcpy(&in_range_or_zero, &bits, sizeof bits);
+    const auto whole = static_cast<int>(in_range_or_zero);
     if (whole != value)
         return write_general_2_scaled(first, value, width);
     const std::size_t sign = std::signbit(value) ? 1 : 0;
