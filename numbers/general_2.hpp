@@ -60,9 +60,10 @@ ALWAYS_INLINE double scaled_by_power_of_ten(double magnitude, int power)
 // can be ties: the midpoint (2d + 1) * 5^p * 2^(p - 1) is a double only
 // where 5^p divides the mantissa, p <= 22, or 5^-p divides 2d + 1 < 200,
 // p >= -3.) That comparison is numbers/midpoint.cpp's. A tie goes to the even
-// digit, as the C libraries' printf rounds in the default rounding mode. The text is written at the end
-// of its field, whose length is known before it is written. Inline, with the
-// rare forms out of line, so that a listing's call costs no stack frame.
+// digit, as the C libraries' printf rounds in the default rounding mode. The
+// text is written at the end of its field, whose length is known before it
+// is written. Inline, with the rare forms out of line, so that a listing's
+// call costs no stack frame.
 ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_t width)
 {
     // The field's padding, written whole and then partly covered by the text.

@@ -190,5 +190,4 @@ int compare_with_midpoint(std::uint64_t m, int q, int d, int p)
     return compare_with_far_midpoint(m, q, odd, -p);
 }
 
-
 }  // namespace numbers

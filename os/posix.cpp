@@ -1,9 +1,6 @@
 // The system calls behind os.hpp on POSIX systems and in the web page, whose
 // JavaScript library answers them there.
 
-// File offsets of 64 bits on 32-bit systems too, for inputs beyond 2 GiB.
-#define _FILE_OFFSET_BITS 64
-
 #include "os/os.hpp"
 
 #include <cerrno>

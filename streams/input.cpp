@@ -55,8 +55,8 @@ void Input::skip_line()
     }
 }
 
-// Counts a hidden run as consumed once the byte after it is, and so frees
-// hidden_ for the next run.
+// Counts a hidden run as consumed once the reads have reached it (the bytes
+// before it are consumed), and so frees hidden_ for the next run.
 void Input::settle_consumed()
 {
     if (hidden_ > 0 && begin_ >= hidden_at_) {
@@ -67,7 +67,7 @@ void Input::settle_consumed()
 
 // Hides buffer_[begin_ + from, begin_ + to), text that no read's result
 // depends on, so that it takes no room; it still counts as consumed once the
-// byte after it is. Only one run is hidden at a time: each lies inside the
+// reads reach it. Only one run is hidden at a time: each lies inside the
 // number at the head of the input, and every read there either fails without
 // consuming or consumes past it.
 void Input::hide(std::size_t from, std::size_t to)

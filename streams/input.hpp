@@ -24,8 +24,9 @@ enum class Read { number, not_a_number, end_of_input };
 // it, so reading takes no memory from the heap and can't run out of it.
 class Input {
 public:
-    // A read looks at most 15 bytes ahead, so a buffer of 16 holds what any
-    // read needs; a larger one only saves calls of read(2).
+    // A read needs at most 15 bytes of the buffer beyond what it hides as it
+    // scans, so a buffer of 16 holds what any read needs; a larger one only
+    // saves calls of read(2).
     static constexpr std::size_t smallest_capacity = 16;
     static constexpr std::size_t largest_capacity = 1 << 16;
 

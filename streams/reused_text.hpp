@@ -97,5 +97,4 @@ private:
     std::array<char, longest> text_{};
 };
 
-
 }  // namespace streams
