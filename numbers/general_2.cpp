@@ -17,7 +17,7 @@ char* write_nonfinite(char* first, double value, std::size_t width)
     const std::string_view text = std::isinf(value) ? (negative ? notation.negative_infinity : notation.infinity)
                                                     : (negative ? notation.negative_nan : notation.nan);
     std::memcpy(first, "                ", 16);
-    char* const at = first + (text.size() < width ? width - text.size() : 0);
+    char* const at = field_start(first, width, text.size());
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }

@@ -25,6 +25,13 @@ constexpr std::size_t general_2_longest = 16;
 OUT_OF_LINE char* write_nonfinite(char* first, double value, std::size_t width);
 OUT_OF_LINE int rounded_at_midpoint(double value, int digits, int exponent);
 
+// Where a text of `length` characters starts, right-aligned in a field of
+// `width`.
+ALWAYS_INLINE char* field_start(char* first, std::size_t width, std::size_t length)
+{
+    return first + (length < width ? width - length : 0);
+}
+
 // `magnitude` times 10^power, for power in [-308, 330]: one multiplication or
 // division, by the double nearest to the power, two below the smallest
 // normal doubles' powers.
@@ -68,7 +75,7 @@ ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_
 {
     // The field's padding, written whole and then partly covered by the text.
     std::memcpy(first, "                ", 16);
-    const auto padded = [first, width](std::size_t length) { return first + (length < width ? width - length : 0); };
+    const auto padded = [first, width](std::size_t length) { return field_start(first, width, length); };
 
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -178,7 +185,7 @@ ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width
     const std::size_t digits = magnitude < 10 ? 1 : 2;
     const std::size_t length = sign + digits;
     std::memcpy(first, "                ", 16);
-    char* at = first + (length < width ? width - length : 0);
+    char* at = field_start(first, width, length);
     *at = '-';
     at += sign;
     // A one-digit number is the second digit of its pair: the first is '0'.

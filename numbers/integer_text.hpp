@@ -36,16 +36,20 @@ inline constexpr auto digit_pairs = [] {
     return pairs;
 }();
 
+// base^0 to base^(count - 1), as 64-bit integers.
+template <std::uint64_t base, std::size_t count>
+inline constexpr auto integer_powers = [] {
+    std::array<std::uint64_t, count> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < count; ++k)
+        powers[k] = powers[k - 1] * base;
+    return powers;
+}();
+
 // How many decimal digits `value` has.
 ALWAYS_INLINE int decimal_length(std::uint64_t value)
 {
-    static constexpr auto powers = [] {
-        std::array<std::uint64_t, 20> ten_to{};
-        ten_to[0] = 1;
-        for (std::size_t k = 1; k < ten_to.size(); ++k)
-            ten_to[k] = ten_to[k - 1] * 10;
-        return ten_to;
-    }();
+    constexpr const auto& powers = integer_powers<10, 20>;
     // 1233 / 4096 is just below log10(2): from the bit length this is the
     // digit count or one less, which the comparison settles.
     value |= 1;  // 0 has a digit, as 1 has; no power of ten is odd but 1

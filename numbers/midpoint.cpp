@@ -6,27 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numbers/integer_text.hpp"
 #include "os/compiler.hpp"
 
 namespace numbers {
 
 namespace {
 
-struct Unsigned_128 {
-    std::uint64_t high;
-    std::uint64_t low;
-
-    friend auto operator<=>(const Unsigned_128& a, const Unsigned_128& b)
-    {
-        return a.high != b.high ? a.high <=> b.high : a.low <=> b.low;
-    }
-};
-
-Unsigned_128 multiply(std::uint64_t a, std::uint64_t b)
-{
-    const compiler::Product_128 product = compiler::multiply_128(a, b);
-    return {product.high, product.low};
-}
+using compiler::multiply_128;
+using compiler::Unsigned_128;
 
 // `value` shifted left by `shift` < 128 bits, which must not overflow.
 Unsigned_128 shifted_left(Unsigned_128 value, int shift)
@@ -147,8 +135,8 @@ constexpr auto powers_of_ten_128 = [] {
 int compare_with_far_midpoint(std::uint64_t m, int q, std::uint64_t odd, int k)
 {
     const Power_of_ten_128& power = powers_of_ten_128[static_cast<std::size_t>(k - first_power_128)];
-    const Unsigned_128 low_product = multiply(m, power.low);
-    const Unsigned_128 high_product = multiply(m, power.high);
+    const Unsigned_128 low_product = multiply_128(m, power.low);
+    const Unsigned_128 high_product = multiply_128(m, power.high);
     std::uint64_t product[3] = {low_product.low, low_product.high + high_product.low, high_product.high};
     product[2] += product[1] < low_product.high ? 1 : 0;
     // The midpoint is (2d + 1) * 2^shift in that unit; with the product near
@@ -175,18 +163,12 @@ int compare_with_midpoint(std::uint64_t m, int q, int d, int p)
     const std::uint64_t odd = 2 * static_cast<std::uint64_t>(d) + 1;
     const int shift = q - p + 1;
     // Where 5^|p| fits in 64 bits, so do both sides in 128.
-    static constexpr auto powers_of_5 = [] {
-        std::array<std::uint64_t, 28> five_to{};
-        five_to[0] = 1;
-        for (std::size_t k = 1; k < five_to.size(); ++k)
-            five_to[k] = five_to[k - 1] * 5;
-        return five_to;
-    }();
+    constexpr const auto& powers_of_5 = integer_powers<5, 28>;
     constexpr int fitting = static_cast<int>(powers_of_5.size()) - 1;
     if (p >= 0 && p <= fitting)
-        return compare_shifted({0, m}, shift, multiply(odd, powers_of_5[static_cast<std::size_t>(p)]));
+        return compare_shifted({0, m}, shift, multiply_128(odd, powers_of_5[static_cast<std::size_t>(p)]));
     if (p < 0 && p >= -fitting)
-        return compare_shifted(multiply(m, powers_of_5[static_cast<std::size_t>(-p)]), shift, {0, odd});
+        return compare_shifted(multiply_128(m, powers_of_5[static_cast<std::size_t>(-p)]), shift, {0, odd});
     return compare_with_far_midpoint(m, q, odd, -p);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cfloat>
+#include <compare>
 #include <cstdint>
 
 // Keeps a rarely taken path out of the function that calls it.
@@ -24,15 +25,19 @@ namespace compiler {
 // rounding, to double, can miss the correctly rounded value.
 inline constexpr bool double_arithmetic_in_double = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 
-// The whole product of two 64-bit integers, in its high and low halves: one
-// instruction where the compiler has 128-bit integers, four products of
-// halves where it hasn't (32-bit targets).
-struct Product_128 {
+// A 128-bit unsigned integer in its high and low halves, which compare as
+// the whole number does.
+struct Unsigned_128 {
     std::uint64_t high;
     std::uint64_t low;
+
+    friend auto operator<=>(const Unsigned_128&, const Unsigned_128&) = default;
 };
 
-inline Product_128 multiply_128(std::uint64_t a, std::uint64_t b)
+// The whole product of two 64-bit integers: one instruction where the
+// compiler has 128-bit integers, four products of halves where it hasn't
+// (32-bit targets).
+inline Unsigned_128 multiply_128(std::uint64_t a, std::uint64_t b)
 {
 #ifdef __SIZEOF_INT128__
     __extension__ using Wide = unsigned __int128;
