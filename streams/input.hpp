@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -161,20 +162,12 @@ private:
 // standard_output is in output.cpp.
 extern Input standard_input;
 
-// Reads an int ("%d") from standard input, as Input::read does. The web
-// page's view of the heap is told of each element the programs read
-// (os/heap_view.hpp).
-ALWAYS_INLINE Read read(int& value)
-{
-    os::filling(&value);
-    const Read read = standard_input.read(value);
-    os::filled(&value);
-    return read;
-}
-
-// Reads a double ("%lf") from standard input, as Input::read does, and tells
-// the view of the heap as the int's read does.
-ALWAYS_INLINE Read read(double& value)
+// Reads an int ("%d") or a double ("%lf") from standard input, as
+// Input::read does. The web page's view of the heap is told of each element
+// the programs read (os/heap_view.hpp).
+template <typename Number>
+    requires std::same_as<Number, int> || std::same_as<Number, double>
+ALWAYS_INLINE Read read(Number& value)
 {
     os::filling(&value);
     const Read read = standard_input.read(value);
