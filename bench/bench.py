@@ -14,7 +14,13 @@ built with the same flags, on inputs of one kind each, as its users type them:
   1,000,000 and 4,000,000 elements (the largest repeat the first million
   elements four times);
 - a run of one full-precision element of each, as a learner's or a grader's
-  small case, measured as the median of many rounds.
+  small case, measured as the median of many rounds;
+- for comparison only, with no goal: matrixdemo with one value in every
+  element, the full-precision -1234.5678901234567 at 100 x 100 and
+  1000 x 1000 and the tie 12.5 at 300 x 300 and 1000 x 1000. Every branch
+  of the reading and the writing goes the same way each time, so these say
+  what the per-element work costs where nothing is mispredicted, and what
+  of a kind's time its mix of forms costs.
 
 matrixdemo is also measured against a yardstick of our own (yardstick.cpp):
 the whole input read at once, fast_float::from_chars, std::to_chars into one
@@ -136,6 +142,11 @@ KINDS = [
     Kind("matrixdemo", "decimals", "0 to 3 decimals, magnitudes up to 1e4", decimals_element, MATRIX_GOALS),
     Kind("matrixdemo", "signs-crlf", "+ or - and 0 to 3 decimals, CRLF line ends", signed_element,
          MATRIX_GOALS, line_end="\r\n"),
+    # One value in every element: no goal, only what a kind's mix of forms costs.
+    Kind("matrixdemo", "one-full", "one full-precision value, -1234.5678901234567, in every element",
+         lambda rng: "-1234.5678901234567", {100: None, 1000: None}),
+    Kind("matrixdemo", "one-tie", "one exact tie, 12.5, in every element", lambda rng: "12.5",
+         {300: None, 1000: None}),
     # arraydemo's sizes are counts of elements; the largest repeat the first
     # million four times, and are measured for memory only.
     Kind("arraydemo", "full", "full precision: random 32-bit ints", full_array_element,
