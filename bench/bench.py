@@ -142,7 +142,8 @@ KINDS = [
     Kind("matrixdemo", "decimals", "0 to 3 decimals, magnitudes up to 1e4", decimals_element, MATRIX_GOALS),
     Kind("matrixdemo", "signs-crlf", "+ or - and 0 to 3 decimals, CRLF line ends", signed_element,
          MATRIX_GOALS, line_end="\r\n"),
-    # One value in every element: no goal, only what a kind's mix of forms costs.
+    # One value in every element, with no goal: set against the kinds above,
+    # they show what those kinds' mixes of forms cost.
     Kind("matrixdemo", "one-full", "one full-precision value, -1234.5678901234567, in every element",
          lambda rng: "-1234.5678901234567", {100: None, 1000: None}),
     Kind("matrixdemo", "one-tie", "one exact tie, 12.5, in every element", lambda rng: "12.5",
