@@ -20,8 +20,13 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE TARGE
 # those aren't there, from the target's own multiarch packages. x86 programs,
 # 32-bit ones included, run here natively. Without a runner the tests are
 # built but not run (tests/CMakeLists.txt).
+#
+# Neither runner applies the memory limits that the tests set, for themselves
+# and for the programs they start: util-linux's prlimit bounds the runner
+# itself instead, and with it each program that it runs.
 set(PROGRAMS_RUN_HERE TRUE)
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(PRLIMIT prlimit)
   if(WIN32)
     # Debian's wine64 runs 64-bit programs, its wine (wine32) 32-bit ones.
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -30,7 +35,13 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
       find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
     endif()
     if(WINE)
-      set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+      # wine ignores the limits of job objects, which would bound a program
+      # on Windows itself.
+      if(PRLIMIT)
+        math(EXPR emulator_bound "4 << 30")
+        list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${PRLIMIT} --as=${emulator_bound} --)
+      endif()
+      list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
     endif()
   elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     string(REGEX MATCH "^[^-]+" target_cpu "${TARGET_TRIPLET}")
@@ -40,12 +51,9 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
       # qemu's names for the architectures that Debian calls powerpc* are ppc*.
       string(REGEX REPLACE "^powerpc" "ppc" qemu_cpu "${target_cpu}")
       find_program(QEMU_USER qemu-${qemu_cpu})
-      find_program(PRLIMIT prlimit)
       if(QEMU_USER)
-        # qemu-user sets no memory limit that its guest asks for, such as the
-        # tests' bound on each run they start; util-linux's prlimit bounds
-        # the emulator itself instead, beyond the whole address space that
-        # qemu reserves for a 32-bit guest.
+        # The bound lies beyond the whole address space that qemu reserves
+        # for a 32-bit guest.
         if(PRLIMIT)
           if(CMAKE_SIZEOF_VOID_P EQUAL 4)
             math(EXPR emulator_bound "5 << 30")
