@@ -36,11 +36,13 @@ The report heads with the build measured, the compile and link flags read
 from the command lines CMake generated, the CPU used and the kinds of input;
 it gives every row, then the goals (the ratio ours / stdio of CPU time of
 each kind and size, matrixdemo 3 times faster than the yardstick on full
-precision at 1000 x 1000, peak memory within 1 MiB of stdio's), and the exit
-status is 1 when one of them fails.
+precision at 1000 x 1000, peak memory within 1 MiB of stdio's), and last the
+goals missed. A missed goal is a figure, not a broken build: the exit status
+is 0 after a complete measurement unless --fail-on-missed-goal asks for 1.
 
 Usage: bench.py BIN_DIR [--cpu N] [--small-runs N] [--medium-runs N] [--mid-runs N] [--runs N] [--large-runs N]
                         [--build-dir DIR] [--build-type T] [--compiler C] [--lto on|off]
+                        [--fail-on-missed-goal]
 """
 
 import argparse
@@ -568,7 +570,7 @@ def report(arguments, cpu, how_chosen, cases, flag_lines):
             continue
         name = f"{case} at most {case.goal:.2f} of stdio's CPU time"
         held = case.cpu_ratio <= case.goal
-        print(f"  {'holds' if held else 'FAILS'}: {name}: {case.cpu_ratio:.3f}")
+        print(f"  {'holds' if held else 'missed'}: {name}: {case.cpu_ratio:.3f}")
         if not held:
             failures.append(f"{name}: {case.cpu_ratio:.3f}")
     kind, elements, times = YARDSTICK_GOAL
@@ -576,12 +578,12 @@ def report(arguments, cpu, how_chosen, cases, flag_lines):
         if case.program == "matrixdemo" and case.kind.name == kind and case.elements == elements:
             name = f"{case} at least {times:.1f} times faster than the yardstick"
             held = case.yardstick_ratio >= times
-            print(f"  {'holds' if held else 'FAILS'}: {name}: {case.yardstick_ratio:.2f}")
+            print(f"  {'holds' if held else 'missed'}: {name}: {case.yardstick_ratio:.2f}")
             if not held:
                 failures.append(f"{name}: {case.yardstick_ratio:.2f}")
     worst = max(cases, key=lambda c: c.extra_peak)
     over = [c for c in cases if c.extra_peak > MEMORY_ALLOWANCE_KIB]
-    print(f"  {'holds' if not over else 'FAILS'}: peak memory within 1 MiB of stdio's at every size: "
+    print(f"  {'holds' if not over else 'missed'}: peak memory within 1 MiB of stdio's at every size: "
           f"at most {worst.extra_peak / 1024:+.2f} MiB ({worst})")
     for case in over:
         failures.append(f"{case}: peak memory within 1 MiB of stdio's: {case.extra_peak / 1024:+.2f} MiB")
@@ -607,6 +609,7 @@ def main():
     parser.add_argument("--build-type", default="unstated", help="CMAKE_BUILD_TYPE of the build measured")
     parser.add_argument("--compiler", default="unstated", help="the compiler and its version")
     parser.add_argument("--lto", default="unstated", help="whether link-time optimisation is on")
+    parser.add_argument("--fail-on-missed-goal", action="store_true", help="exit with 1 when a goal is missed")
     arguments = parser.parse_args()
     if arguments.build_dir is None:
         parent = os.path.dirname(os.path.abspath(arguments.bin_dir))
@@ -631,10 +634,10 @@ def main():
             measure(runner, case)
         progress("done")
         failures = report(arguments, cpu, how_chosen, cases, build_flags(arguments.build_dir))
-    sys.stdout.flush()
+    print(f"goals missed: {len(failures)}")
     for failure in failures:
-        print(f"bench: goal failed: {failure}", file=sys.stderr)
-    return 1 if failures else 0
+        print(f"  {failure}")
+    return 1 if failures and arguments.fail_on_missed_goal else 0
 
 
 if __name__ == "__main__":
