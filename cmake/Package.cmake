@@ -66,7 +66,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # machine. Its programs' libraries are the target's C library: where that
 # isn't installed for the target's own architecture (libc6:armhf, say), they
 # are those of Debian's cross packages in /usr/TRIPLET/lib, which
-# dpkg-shlibdeps doesn't search by itself.
+# dpkg-shlibdeps doesn't search by itself, and which it names by those
+# packages, libc6:armhf and libgcc-s1-armhf-cross, that no system of the
+# target wants. There cpack finds the dependencies itself
+# (cmake/cross_package_depends.cmake), named as a native build's package
+# names them: libc6, libgcc-s1.
 if(CMAKE_CROSSCOMPILING)
   find_program(DPKG_ARCHITECTURE dpkg-architecture)
   if(DPKG_ARCHITECTURE)
@@ -79,8 +83,15 @@ if(CMAKE_CROSSCOMPILING)
     message(WARNING "dpkg-architecture (dpkg-dev) can't name the Debian architecture of ${TARGET_TRIPLET}: "
                     "the package would be labelled for the build machine")
   endif()
-  if(NOT EXISTS /lib/${target_multiarch}/libc.so.6 AND IS_DIRECTORY /usr/${TARGET_TRIPLET}/lib)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${TARGET_TRIPLET}/lib)
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS AND NOT EXISTS /lib/${target_multiarch}/libc.so.6 AND IS_DIRECTORY /usr/${TARGET_TRIPLET}/lib)
+    set(CPACK_HEAPDEMOS_DPKG_SHLIBDEPS ${DPKG_SHLIBDEPS})
+    set(CPACK_HEAPDEMOS_LIBRARY_DIR /usr/${TARGET_TRIPLET}/lib)
+    set(CPACK_HEAPDEMOS_PROGRAMS "")
+    foreach(program ${packaged_programs})
+      list(APPEND CPACK_HEAPDEMOS_PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program})
+    endforeach()
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cross_package_depends.cmake)
   endif()
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -25,6 +25,11 @@ info=$(dpkg-deb --info "$deb")
 for field in 'Package: heapdemos' "Architecture: $architecture\$" 'Depends: .*libc6' 'Maintainer: .*@' 'Description: .+'; do
   grep -Eq "^ $field" <<<"$info" || fail "the control file lacks $field:"$'\n'"$info"
 done
+# The dependencies are the target's own packages, as a native build's are,
+# never the cross packages that build for it here (libgcc-s1-armhf-cross), nor
+# a package of a named architecture (libc6:armhf).
+depends=$(dpkg-deb --field "$deb" Depends)
+! grep -Eq -- '-cross\b|:[a-z]' <<<"$depends" || fail "the package depends on packages of the build machine: $depends"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
             ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz \
