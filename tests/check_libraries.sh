@@ -5,6 +5,7 @@
 # Usage: check_libraries.sh READELF PROGRAM...
 set -euo pipefail
 exec </dev/null
+ulimit -S -v $((2 * 1024 * 1024))  # like every test, bounded in memory
 readelf=$1
 shift
 status=0

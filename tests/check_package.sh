@@ -17,7 +17,10 @@ command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
 fail() { echo "$*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
+# The tools are bounded in memory, as every test is; the programs are not
+# here, since under AddressSanitizer no bound of their address space lets
+# them start, and they read a few bytes.
+(ulimit -v $((4 * 1024 * 1024)); cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null)
 deb=$(echo "$work"/*.deb)
 [ "$(basename "$deb")" = "heapdemos_${version}_$architecture.deb" ] || fail "the package is named $(basename "$deb")"
 
