@@ -13,7 +13,8 @@
 //
 // Then what the page's view of the heap hears from the programs, through
 // its own model (web/heap_model.js, run by heap_calls.cjs): the programs'
-// malloc and free calls alone, in order, and each element read.
+// malloc and free calls alone, in order, and each element read; and what
+// the view draws of a big row table (web/heap_picture.js).
 //
 // FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
 // stdio_arraydemo.js. Every run gets its input from a file and a time limit.
@@ -223,6 +224,24 @@ function checkFills(events, addresses, values) {
     ? [] : [`the reads into the blocks were ${JSON.stringify(inBlocks)}, not ${JSON.stringify(expected)}`];
 }
 
+// What the view draws of a matrix of `rows` rows of one element each, at
+// the wait for [33][1]: the row table alone, for its rows are drawn beside
+// its slots, and of its slots those at `drawn`, each pointing to the row
+// that malloc gave for it.
+const rowTable = (rows, drawn) => (output, record) => {
+  const caught = matchLines(record.lines.slice(0, rows + 1),
+                            [`malloc\\(${4 * rows}\\) = ${pointerPattern}`, ...Array(rows).fill(`malloc\\(8\\) = ${pointerPattern}`)]);
+  if (caught === null)
+    return [`the calls were ${JSON.stringify(record.lines)}`];
+  const [table, ...rowAddresses] = caught.map(address);
+  const slots = drawn.map((index) => ({index, held: rowAddresses[index], row: rowAddresses[index]}));
+  const expected = {count: 1, drawn: [{index: 0, address: table, slots: {count: rows, drawn: slots}}]};
+  const seen = record.pictures[32];
+  return JSON.stringify(seen) === JSON.stringify(expected)
+    ? [] : [`at [33][1] the view draws ${JSON.stringify(seen)}, not ${JSON.stringify(expected)}`];
+};
+const matrixOfRows = (rows) => `${rows} 1\n${Array.from({length: rows}, (_, i) => i + 1).join(' ')}\n`;
+
 const heapSessions = [
   ['matrixdemo', 'the calls of a 2 x 3 matrix', '2 3\n1 2.5 3.14159\n-7 12.34 123\n', 0, (output, record) => {
     const caught = matchLines(record.lines, [`malloc\\(8\\) = ${pointerPattern}`, `malloc\\(24\\) = ${pointerPattern}`,
@@ -250,6 +269,11 @@ const heapSessions = [
     record.calls === 0 ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
   ['arraydemo', 'a block that can\'t be had', '1073741823\n', 1, (output, record) =>
     JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
+  // 64 slots are the most that are all drawn; of more, two at each end and
+  // the one whose row is being filled.
+  ['matrixdemo', 'a row table of 64 slots, all drawn', matrixOfRows(64), 0,
+   rowTable(64, Array.from({length: 64}, (_, i) => i))],
+  ['matrixdemo', 'a row table of 65 slots, drawn in part', matrixOfRows(65), 0, rowTable(65, [0, 1, 32, 63, 64])],
   ['matrixdemo', 'a row table that can\'t be had', '1073741823 1\n', 1, (output, record) =>
     JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
   // 30000 rows of 160000 bytes are more than 4 GiB: the rows are had until
@@ -275,8 +299,9 @@ const heapSessions = [
 
 async function heapCalls(program, name, input, status, check) {
   const record = join(scratch, `heap-${inputs}.json`);
+  const web = join(here, '..', '..', 'web');
   const result = await run(`${program}.js`, input, [join(here, 'heap_calls.cjs'), join(folder, `${program}.js`),
-                                                   join(here, '..', '..', 'web', 'heap_model.js'),
+                                                   join(web, 'heap_model.js'), join(web, 'heap_picture.js'),
                                                    String(elementSizes[program]), record]);
   if (result.note !== '' || result.errors !== '' || result.status !== status)
     return [`${result.note} status ${result.status}, not ${status}; on standard error ${show(result.errors)}`];
