@@ -9,7 +9,10 @@
 // The page loads the program's module first (its factory has the
 // program's name), then the view of the heap and the terminal's parts, and
 // then this script, whose data-program attribute names the program and
-// whose data-element-size gives the bytes of its elements.
+// whose data-element-size gives the bytes of its elements. Each is a plain
+// script that makes one global object, not a JavaScript module: a page
+// opened from the disk (file://) can't load modules at all, where these
+// still run and say why the program can't be had.
 'use strict';
 
 (() => {
