@@ -5,13 +5,14 @@
 // (tests/web/heap_calls.cjs). Nothing here is guessed: a block is what
 // malloc gave, a cell's value what the reader stored.
 //
-// The first 256 calls are kept one by one; beyond them the list is told in
-// runs of like calls (consecutive mallocs of one size, consecutive frees of
-// blocks of one size), which the programs make few of, however many calls.
+// Up to 256 calls the list tells each, and the first 256 are kept one by
+// one; beyond them it tells runs of like calls (consecutive mallocs of one
+// size, consecutive frees of blocks of one size), which the programs make few
+// of, however many calls.
 'use strict';
 
-var HeapModel = (function () {
-  var listedCalls = 256;
+const HeapModel = (() => {
+  const listedCalls = 256;
 
   // "%p" as emscripten's printf writes it; a failed malloc's result as C
   // names it.
@@ -19,138 +20,15 @@ var HeapModel = (function () {
     return address === 0 ? 'NULL' : '0x' + address.toString(16);
   }
 
-  function Block(address, size, order) {
-    this.address = address;
-    this.size = size;
-    this.order = order;  // how many blocks the run allocated before it
-    this.values = null;  // the cells' values and whether each was filled, once one is
-    this.known = null;
-    this.filled = 0;  // how many cells were filled
+  class Block {
+    constructor(address, size) {
+      this.address = address;
+      this.size = size;
+      this.values = null;  // the cells' values and whether each was filled, once one is
+      this.known = null;
+      this.filled = 0;  // how many cells were filled
+    }
   }
-
-  // elementSize: the bytes of the program's elements (8 for doubles, 4 for
-  // ints). onChange is called at the first change after each look().
-  function HeapModel(elementSize, onChange) {
-    this.elementSize = elementSize;
-    this.onChange = onChange || function () {};
-    this.changed = false;
-    this.calls = [];  // the first calls, each [size or -1 for a free, address]
-    this.callCount = 0;
-    this.runs = [];  // all calls in runs: {free, size, count, first, last}
-    this.blocks = new Map();  // the live blocks by address, in the order they were allocated
-    this.allocated = 0;  // the blocks that malloc gave
-    this.fillingBlock = null;  // the cell that the reader is about to fill
-    this.fillingIndex = -1;
-    this.lastBlock = null;  // the block of the cell filled last
-    this.end = null;  // 'returned' or 'interrupted', once the run is over
-  }
-
-  HeapModel.pointer = pointer;
-
-  HeapModel.prototype.change = function () {
-    if (!this.changed) {
-      this.changed = true;
-      this.onChange();
-    }
-  };
-
-  // Whether anything changed since the last look, which the view makes
-  // when it draws.
-  HeapModel.prototype.look = function () {
-    var changed = this.changed;
-    this.changed = false;
-    return changed;
-  };
-
-  HeapModel.prototype.addCall = function (free, size, address) {
-    if (this.callCount++ < listedCalls + 1)
-      this.calls.push([free ? -1 : size, address]);
-    var run = this.runs[this.runs.length - 1];
-    if (run !== undefined && run.free === free && run.size === size && (run.last === 0) === (address === 0)) {
-      run.count++;
-      run.last = address;
-    } else {
-      this.runs.push({free: free, size: size, count: 1, first: address, last: address});
-    }
-    this.change();
-  };
-
-  HeapModel.prototype.malloc = function (size, address) {
-    if (address !== 0) {
-      this.blocks.set(address, new Block(address, size, this.allocated++));
-    }
-    this.addCall(false, size, address);
-  };
-
-  HeapModel.prototype.free = function (address) {
-    var block = this.blocks.get(address);
-    if (block !== undefined) {
-      this.blocks.delete(address);
-      if (this.lastBlock === block)
-        this.lastBlock = null;
-    }
-    this.addCall(true, block === undefined ? -1 : block.size, address);
-  };
-
-  // The block that holds an element's address: the one the reader filled
-  // last, or one that starts there. Other addresses, such as the
-  // dimensions' variables on the stack, are in no block.
-  HeapModel.prototype.blockAt = function (address) {
-    var block = this.lastBlock;
-    if (block !== null && address >= block.address && address < block.address + block.size)
-      return block;
-    block = this.blocks.get(address);
-    if (block === undefined)
-      return null;
-    this.lastBlock = block;
-    return block;
-  };
-
-  HeapModel.prototype.filling = function (address) {
-    var block = this.blockAt(address);
-    if (block !== null) {
-      this.fillingBlock = block;
-      this.fillingIndex = (address - block.address) / this.elementSize;
-      this.change();
-    }
-  };
-
-  HeapModel.prototype.filled = function (address, value) {
-    var block = this.blockAt(address);
-    this.fillingBlock = null;
-    if (block === null)
-      return;
-    var index = (address - block.address) / this.elementSize;
-    if (block.values === null) {
-      var cells = this.cells(block);
-      block.values = new Float64Array(cells);
-      block.known = new Uint8Array(cells);
-    }
-    if (!block.known[index]) {
-      block.known[index] = 1;
-      block.filled++;
-    }
-    block.values[index] = value;
-    this.change();
-  };
-
-  // The run is over: it returned (or ended through exit), or was interrupted.
-  HeapModel.prototype.ended = function (interrupted) {
-    if (this.end === null) {
-      this.end = interrupted ? 'interrupted' : 'returned';
-      this.fillingBlock = null;
-      this.change();
-    }
-  };
-
-  HeapModel.prototype.cells = function (block) {
-    return Math.floor(block.size / this.elementSize);
-  };
-
-  // Whether the list tells each call, or runs of them.
-  HeapModel.prototype.summarised = function () {
-    return this.callCount > listedCalls;
-  };
 
   function callText(size, address) {
     return size === -1 ? 'free(' + pointer(address) + ')' : 'malloc(' + size + ') = ' + pointer(address);
@@ -166,19 +44,150 @@ var HeapModel = (function () {
     return 'malloc(' + run.size + ') x ' + run.count + ' = ' + pointer(run.first) + ' to ' + pointer(run.last);
   }
 
-  // The list's lines: each call as C reads it, or beyond 256 calls each run.
-  HeapModel.prototype.lines = function () {
-    if (this.summarised())
-      return this.runs.map(runText);
-    return this.calls.map(function (call) { return callText(call[0], call[1]); });
-  };
+  class HeapModel {
+    // elementSize: the bytes of the program's elements (8 for doubles, 4
+    // for ints). onChange is called at the first change after each look().
+    constructor(elementSize, onChange = () => {}) {
+      this.elementSize = elementSize;
+      this.onChange = onChange;
+      this.changed = false;
+      this.calls = [];  // the first calls, each [size or -1 for a free, address]
+      this.callCount = 0;
+      this.runs = [];  // all calls in runs: {free, size, count, first, last}
+      this.blocks = new Map();  // the live blocks by address, in the order they were allocated
+      this.allocated = 0;  // the blocks that malloc gave
+      this.fillingBlock = null;  // the cell that the reader is about to fill
+      this.fillingIndex = -1;
+      this.lastBlock = null;  // the block of the cell filled last
+      this.end = null;  // 'returned' or 'interrupted', once the run is over
+    }
 
-  // The blocks still live, in the order they were allocated, and their bytes.
-  HeapModel.prototype.live = function () {
-    var bytes = 0;
-    this.blocks.forEach(function (block) { bytes += block.size; });
-    return {count: this.blocks.size, bytes: bytes};
-  };
+    change() {
+      if (!this.changed) {
+        this.changed = true;
+        this.onChange();
+      }
+    }
+
+    // Whether anything changed since the last look, which the view makes
+    // when it draws.
+    look() {
+      const changed = this.changed;
+      this.changed = false;
+      return changed;
+    }
+
+    addCall(free, size, address) {
+      if (this.callCount++ < listedCalls)
+        this.calls.push([free ? -1 : size, address]);
+      const run = this.runs[this.runs.length - 1];
+      if (run !== undefined && run.free === free && run.size === size && (run.last === 0) === (address === 0)) {
+        run.count++;
+        run.last = address;
+      } else {
+        this.runs.push({free, size, count: 1, first: address, last: address});
+      }
+      this.change();
+    }
+
+    malloc(size, address) {
+      if (address !== 0) {
+        this.blocks.set(address, new Block(address, size));
+        this.allocated++;
+      }
+      this.addCall(false, size, address);
+    }
+
+    free(address) {
+      const block = this.blocks.get(address);
+      if (block !== undefined) {
+        this.blocks.delete(address);
+        if (this.lastBlock === block)
+          this.lastBlock = null;
+      }
+      this.addCall(true, block === undefined ? -1 : block.size, address);
+    }
+
+    // The block that holds an element's address: the one the reader filled
+    // last, or one that starts there. Other addresses, such as the
+    // dimensions' variables on the stack, are in no block.
+    blockAt(address) {
+      let block = this.lastBlock;
+      if (block !== null && address >= block.address && address < block.address + block.size)
+        return block;
+      block = this.blocks.get(address);
+      if (block === undefined)
+        return null;
+      this.lastBlock = block;
+      return block;
+    }
+
+    filling(address) {
+      const block = this.blockAt(address);
+      if (block !== null) {
+        this.fillingBlock = block;
+        this.fillingIndex = (address - block.address) / this.elementSize;
+        this.change();
+      }
+    }
+
+    filled(address, value) {
+      const block = this.blockAt(address);
+      this.fillingBlock = null;
+      if (block === null)
+        return;
+      const index = (address - block.address) / this.elementSize;
+      if (block.values === null) {
+        const cells = this.cells(block);
+        block.values = new Float64Array(cells);
+        block.known = new Uint8Array(cells);
+      }
+      if (!block.known[index]) {
+        block.known[index] = 1;
+        block.filled++;
+      }
+      block.values[index] = value;
+      this.change();
+    }
+
+    // The run is over: it returned (or ended through exit), or was
+    // interrupted.
+    ended(interrupted) {
+      if (this.end === null) {
+        this.end = interrupted ? 'interrupted' : 'returned';
+        this.fillingBlock = null;
+        this.change();
+      }
+    }
+
+    cells(block) {
+      return Math.floor(block.size / this.elementSize);
+    }
+
+    // Whether the list tells each call, or runs of them.
+    summarised() {
+      return this.callCount > listedCalls;
+    }
+
+    // The list's lines: each call as C reads it, or beyond 256 calls each
+    // run.
+    lines() {
+      if (this.summarised())
+        return this.runs.map(runText);
+      return this.calls.map(([size, address]) => callText(size, address));
+    }
+
+    // The blocks still live, in the order they were allocated, and their
+    // bytes.
+    live() {
+      let bytes = 0;
+      for (const block of this.blocks.values())
+        bytes += block.size;
+      return {count: this.blocks.size, bytes};
+    }
+  }
+
+  HeapModel.pointer = pointer;
 
   if (typeof module === 'object')
     module.exports = HeapModel;

@@ -25,7 +25,7 @@ Module['onRuntimeInitialized'] = function () {
       }
       terminal.ended(outcome);
     } else {
-      terminal.failed(outcome);
+      terminal.failed();
     }
   }
   var returned;

@@ -4,16 +4,17 @@
 // status, with nothing on standard error. The addresses that arraydemo lists
 // are checked in each output on its own (the "%p" form of Emscripten's
 // printf, each 4 past the one before, the hexadecimal listing the decimal
-// one) and then masked, since the two programs' heaps start at different
-// places. Where the memory can't be had the rendition is no yardstick (it
-// writes through the null pointer that malloc gave it), and the programs are
-// held to what they write natively.
+// one, each line at its position) and then masked, since the two programs'
+// heaps start at different places. Where the memory can't be had the
+// rendition is no yardstick (it writes through the null pointer that malloc
+// gave it), and the programs are held to what they write natively.
 //
 //   node dialogues.mjs FOLDER
 //
 // Then what the page's view of the heap hears from the programs, through
 // its own model (web/heap_model.js, run by heap_calls.cjs): the programs'
-// malloc and free calls alone, in order, and each element read.
+// malloc and free calls alone, in order, and each element read; and what
+// the view draws of a big row table (web/heap_picture.js).
 //
 // FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
 // stdio_arraydemo.js. Every run gets its input from a file and a time limit.
@@ -113,23 +114,32 @@ function run(script, input, nodeArguments = [join(folder, script)]) {
 // Emscripten's "%p": "0x" and the digits the value needs, in lower case.
 const percentP = (address) => (address === 0n ? '0' : '0x' + address.toString(16));
 
-// Checks the address listings of one output; returns the output with each
-// address replaced by "ADDRESS", or a complaint.
-function maskAddresses(output) {
+// The address listings of one output, the one reading of them that every
+// check here makes: each listing's addresses, as written, and the output
+// with each address replaced by "ADDRESS"; or a complaint where the
+// listings don't agree: as long as each other, each line at its position,
+// the hexadecimal address the "%p" of the decimal one, each 4 past the one
+// before.
+function readAddressListings(output) {
   const hexadecimal = [];
   const decimal = [];
   let listing = null;
+  let misplaced = null;
   const lines = output.split('\n').map((line) => {
     if (line === 'Adresy prvku pole v sestnactkove soust.')
       listing = hexadecimal;
     else if (line === 'Adresy prvku pole v desitkove soust.')
       listing = decimal;
-    const found = /^(Adresa prvku\[\d+\]: )(.*)$/.exec(line);
+    const found = /^(Adresa prvku\[(\d+)\]: )(.*)$/.exec(line);
     if (found === null || listing === null)
       return line;
-    listing.push(found[2]);
+    listing.push(found[3]);
+    if (Number(found[2]) !== listing.length && misplaced === null)
+      misplaced = `address line ${found[2]} is the listing's line ${listing.length}`;
     return found[1] + 'ADDRESS';
   });
+  if (misplaced !== null)
+    return {complaint: misplaced};
   if (hexadecimal.length !== decimal.length)
     return {complaint: 'the two address listings differ in length'};
   for (let i = 0; i < decimal.length; ++i) {
@@ -141,7 +151,7 @@ function maskAddresses(output) {
     if (i > 0 && address !== BigInt(decimal[i - 1]) + 4n)
       return {complaint: `address ${i + 1} is not 4 past the one before`};
   }
-  return {masked: lines.join('\n')};
+  return {hexadecimal, decimal, masked: lines.join('\n')};
 }
 
 const show = (text) => JSON.stringify(text.length > 400 ? text.slice(0, 400) + '...' : text);
@@ -155,8 +165,8 @@ async function compare(program, name, input) {
     if (result.errors !== '')
       problems.push(`${who} wrote to standard error: ${show(result.errors)}`);
   }
-  const a = maskAddresses(mine.output);
-  const b = maskAddresses(plain.output);
+  const a = readAddressListings(mine.output);
+  const b = readAddressListings(plain.output);
   if (a.complaint)
     problems.push(`${program}: ${a.complaint}`);
   if (b.complaint)
@@ -214,6 +224,24 @@ function checkFills(events, addresses, values) {
     ? [] : [`the reads into the blocks were ${JSON.stringify(inBlocks)}, not ${JSON.stringify(expected)}`];
 }
 
+// What the view draws of a matrix of `rows` rows of one element each, at
+// the wait for [33][1]: the row table alone, for its rows are drawn beside
+// its slots, and of its slots those at `drawn`, each pointing to the row
+// that malloc gave for it.
+const rowTable = (rows, drawn) => (output, record) => {
+  const caught = matchLines(record.lines.slice(0, rows + 1),
+                            [`malloc\\(${4 * rows}\\) = ${pointerPattern}`, ...Array(rows).fill(`malloc\\(8\\) = ${pointerPattern}`)]);
+  if (caught === null)
+    return [`the calls were ${JSON.stringify(record.lines)}`];
+  const [table, ...rowAddresses] = caught.map(address);
+  const slots = drawn.map((index) => ({index, held: rowAddresses[index], row: rowAddresses[index]}));
+  const expected = {count: 1, drawn: [{index: 0, address: table, slots: {count: rows, drawn: slots}}]};
+  const seen = record.pictures[32];
+  return JSON.stringify(seen) === JSON.stringify(expected)
+    ? [] : [`at [33][1] the view draws ${JSON.stringify(seen)}, not ${JSON.stringify(expected)}`];
+};
+const matrixOfRows = (rows) => `${rows} 1\n${Array.from({length: rows}, (_, i) => i + 1).join(' ')}\n`;
+
 const heapSessions = [
   ['matrixdemo', 'the calls of a 2 x 3 matrix', '2 3\n1 2.5 3.14159\n-7 12.34 123\n', 0, (output, record) => {
     const caught = matchLines(record.lines, [`malloc\\(8\\) = ${pointerPattern}`, `malloc\\(24\\) = ${pointerPattern}`,
@@ -228,18 +256,24 @@ const heapSessions = [
     return checkFills(record.events, rows.flatMap((row) => [row, row + 8, row + 16]), [1, 2.5, 3.14159, -7, 12.34, 123]);
   }],
   ['arraydemo', 'the one block of an array, kept to the end', '3\n1 -5 7\n', 0, (output, record) => {
-    const printed = /Adresa prvku\[1\]: (0x[0-9a-f]+)\n/.exec(output);
-    if (printed === null)
-      return ['no address of the first element in the output'];
-    if (JSON.stringify(record.lines) !== JSON.stringify([`malloc(12) = ${printed[1]}`]))
-      return [`the calls were ${JSON.stringify(record.lines)}, not the one malloc at ${printed[1]}`];
-    const block = address(printed[1]);
+    const listings = readAddressListings(output);
+    if (listings.complaint !== undefined || listings.hexadecimal.length !== 3)
+      return [`no listing of the three elements' addresses: ${listings.complaint}`];
+    const printed = listings.hexadecimal[0];
+    if (JSON.stringify(record.lines) !== JSON.stringify([`malloc(12) = ${printed}`]))
+      return [`the calls were ${JSON.stringify(record.lines)}, not the one malloc at ${printed}`];
+    const block = address(printed);
     return checkFills(record.events, [block, block + 4, block + 8], [1, -5, 7]);
   }],
   ['arraydemo', 'no call for a count of 0', '0\n', 1, (output, record) =>
     record.calls === 0 ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
   ['arraydemo', 'a block that can\'t be had', '1073741823\n', 1, (output, record) =>
     JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
+  // 64 slots are the most that are all drawn; of more, two at each end and
+  // the one whose row is being filled.
+  ['matrixdemo', 'a row table of 64 slots, all drawn', matrixOfRows(64), 0,
+   rowTable(64, Array.from({length: 64}, (_, i) => i))],
+  ['matrixdemo', 'a row table of 65 slots, drawn in part', matrixOfRows(65), 0, rowTable(65, [0, 1, 32, 63, 64])],
   ['matrixdemo', 'a row table that can\'t be had', '1073741823 1\n', 1, (output, record) =>
     JSON.stringify(record.lines) === '["malloc(4294967292) = NULL"]' ? [] : [`the calls were ${JSON.stringify(record.lines)}`]],
   // 30000 rows of 160000 bytes are more than 4 GiB: the rows are had until
@@ -265,8 +299,9 @@ const heapSessions = [
 
 async function heapCalls(program, name, input, status, check) {
   const record = join(scratch, `heap-${inputs}.json`);
+  const web = join(here, '..', '..', 'web');
   const result = await run(`${program}.js`, input, [join(here, 'heap_calls.cjs'), join(folder, `${program}.js`),
-                                                   join(here, '..', '..', 'web', 'heap_model.js'),
+                                                   join(web, 'heap_model.js'), join(web, 'heap_picture.js'),
                                                    String(elementSizes[program]), record]);
   if (result.note !== '' || result.errors !== '' || result.status !== status)
     return [`${result.note} status ${result.status}, not ${status}; on standard error ${show(result.errors)}`];
