@@ -14,6 +14,7 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "os/heap_view.hpp"
 
@@ -37,6 +38,12 @@ EM_JS(void, tell_filled, (const void* element, double value), {
     var view = Module['heapView'];
     if (view)
         view.filled(element >>> 0, value);
+});
+// The count of bytes read reaches JavaScript as a double, exact to 2^53.
+EM_JS(void, tell_unread, (const void* element, double consumed), {
+    var view = Module['heapView'];
+    if (view)
+        view.unread(element >>> 0, consumed);
 });
 
 extern "C" {
@@ -72,6 +79,11 @@ void filled(const int* element)
 void filled(const double* element)
 {
     tell_filled(element, *element);
+}
+
+void unread(const void* element, std::uint64_t consumed)
+{
+    tell_unread(element, static_cast<double>(consumed));
 }
 
 }  // namespace os

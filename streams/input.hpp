@@ -164,7 +164,8 @@ extern Input standard_input;
 
 // Reads an int ("%d") or a double ("%lf") from standard input, as
 // Input::read does. The web page's view of the heap is told of each element
-// the programs read (os/heap_view.hpp).
+// the programs read, and of each read that found no number
+// (os/heap_view.hpp).
 template <typename Number>
     requires std::same_as<Number, int> || std::same_as<Number, double>
 ALWAYS_INLINE Read read(Number& value)
@@ -172,6 +173,8 @@ ALWAYS_INLINE Read read(Number& value)
     os::filling(&value);
     const Read read = standard_input.read(value);
     os::filled(&value);
+    if (read != Read::number)
+        os::unread(&value, standard_input.consumed());
     return read;
 }
 

@@ -150,6 +150,9 @@ const HeapModel = (() => {
       this.change();
     }
 
+    // The read found no number: it stored 0, which filled() was told.
+    unread() {}
+
     // The run is over: it returned (or ended through exit), or was
     // interrupted.
     ended(interrupted) {
