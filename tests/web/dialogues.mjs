@@ -12,9 +12,10 @@
 //   node dialogues.mjs FOLDER
 //
 // Then what the page's view of the heap hears from the programs, through
-// its own model (web/heap_model.js, run by heap_calls.cjs): the programs'
-// malloc and free calls alone, in order, and each element read; and what
-// the view draws of a big row table (web/heap_picture.js).
+// the page's own history of a run (web/run_history.js, run by
+// heap_calls.cjs): the programs' malloc and free calls alone, in order, and
+// each element read; and what the view draws of a big row table
+// (web/step_picture.js).
 //
 // FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
 // stdio_arraydemo.js. Every run gets its input from a file and a time limit.
@@ -300,8 +301,7 @@ const heapSessions = [
 async function heapCalls(program, name, input, status, check) {
   const record = join(scratch, `heap-${inputs}.json`);
   const web = join(here, '..', '..', 'web');
-  const result = await run(`${program}.js`, input, [join(here, 'heap_calls.cjs'), join(folder, `${program}.js`),
-                                                   join(web, 'heap_model.js'), join(web, 'heap_picture.js'),
+  const result = await run(`${program}.js`, input, [join(here, 'heap_calls.cjs'), join(folder, `${program}.js`), web,
                                                    String(elementSizes[program]), record]);
   if (result.note !== '' || result.errors !== '' || result.status !== status)
     return [`${result.note} status ${result.status}, not ${status}; on standard error ${show(result.errors)}`];
