@@ -26,26 +26,37 @@ using streams::Output;
 // The lines of both programs, their kinds mixed, so that each place of a line
 // meets positions, random ints with the extremes among them, addresses (the
 // null one too) in both forms and doubles in turn; about 2 MB, so that lines
-// of every kind straddle the buffer's end.
+// of every kind straddle the buffer's end. They begin with a heading, a line
+// of one literal alone, that finds one byte less room in the buffer than it
+// needs: single characters fill the buffer up to there.
 TEST(Output, LinesAreWrittenAsPrintfWritesThem)
 {
     static int elements[1000];
     Memory_file file;
     Output output(file.fd());
+    constexpr std::size_t buffer_size = 1 << 16;  // Output's
+    constexpr char heading[] = "Adresy prvku pole v sestnactkove soust.\n";
+    constexpr std::size_t heading_length = sizeof heading - 1;
+    std::string expected(buffer_size - (heading_length - 1), '.');
+    for (const char c : expected)
+        output.print(c);
+    output.print(heading);
+    ASSERT_EQ(file.size(), expected.size()) << "the heading was to be left for the next buffer";
+    expected += heading;
+
     std::mt19937_64 random(13);
-    std::string expected;
     char line[256];
     for (int k = 0; k < 60'000; ++k) {
         const int position = k % 1500 + 1;
         static const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
-        const int nth = k / 5;  // the lines of each kind are counted apart
+        const int nth = k / 6;  // the lines of each kind are counted apart
         const int value = nth % 20 < 5 ? extremes[nth % 20]
                                        : static_cast<int>(static_cast<std::uint32_t>(random())) >> (nth % 32);
         const int* element = k % 7 == 0 ? nullptr : &elements[k % 1000];
         const auto address = reinterpret_cast<std::uintptr_t>(element);
-        const double floating = k % 3 == 0 ? std::bit_cast<double>(random())
+        const double floating = nth % 3 == 0 ? std::bit_cast<double>(random())
                                            : static_cast<double>(static_cast<int>(random() % 2'000'001) - 1'000'000) / 100;
-        switch (k % 5) {
+        switch (k % 6) {
         case 0:
             output.print("Prvek[", position, "]: ", value, '\n');
             std::snprintf(line, sizeof line, "Prvek[%d]: %d\n", position, value);
@@ -63,6 +74,10 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
                          streams::General_10_2{floating}, '\t');
             std::snprintf(line, sizeof line, "Zadej prvek na pozici [%d][%d]: %10.2g\t", position / 40 + 1,
                           position % 40 + 1, floating);
+            break;
+        case 4:
+            output.print(heading);
+            std::snprintf(line, sizeof line, "%s", heading);
             break;
         default:  // every kind of part in one line
             output.print("Prvek[", value, ']', streams::General_10_2{floating}, address * 1'000'000'007,
