@@ -2,6 +2,7 @@
 // call of the C library.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -15,15 +16,32 @@
 
 namespace numbers {
 
-// With a width of w, general_2_longest + w: the field's padding is one store
-// of 16 spaces, and the longest text, "-2.2e-308", has 9 characters.
-constexpr std::size_t general_2_longest = 16;
+// The widest field the writers pad: the padding is one store of this many
+// spaces, which the text then partly covers.
+constexpr std::size_t general_2_widest = 16;
+
+// The room a writer may touch in a field of `width`, up to the widest: the
+// padding, or where more, the field and two bytes past it, which the stores
+// of a short text's digits may reach. The longest text, "-2.2e-308", and
+// those two bytes fit in the padding.
+constexpr std::size_t general_2_room(std::size_t width)
+{
+    return std::max(general_2_widest, width + 2);
+}
 
 // The rare forms, out of line (general_2.cpp): infinities and NaNs, and the
 // digits d or d + 1 of a double whose scaled value lies at or close to the
 // midpoint d + 0.5.
 OUT_OF_LINE char* write_nonfinite(char* first, double value, std::size_t width);
 OUT_OF_LINE int rounded_at_midpoint(double value, int digits, int exponent);
+
+// Writes the padding of the widest field at `first`.
+ALWAYS_INLINE void pad_field(char* first)
+{
+    constexpr char spaces[] = "                ";
+    static_assert(sizeof spaces - 1 == general_2_widest);
+    std::memcpy(first, spaces, general_2_widest);
+}
 
 // Where a text of `length` characters starts, right-aligned in a field of
 // `width`.
@@ -74,7 +92,7 @@ ALWAYS_INLINE double scaled_by_power_of_ten(double magnitude, int power)
 ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_t width)
 {
     // The field's padding, written whole and then partly covered by the text.
-    std::memcpy(first, "                ", 16);
+    pad_field(first);
     const auto padded = [first, width](std::size_t length) { return field_start(first, width, length); };
 
     std::uint64_t bits = 0;
@@ -156,10 +174,10 @@ ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_
     return at + point + significant;
 }
 
-// "%*.2g" with `width` at most 16, exactly as the platform's printf writes
-// it, for every double; 0 gives "%.2g". A whole number below 100 in
-// magnitude, as small integers and zeros are typed, is its own one or two
-// digits, with its sign ("-0" too): those are written here, inline, and
+// "%*.2g" with `width` at most general_2_widest, exactly as the platform's
+// printf writes it, for every double; 0 gives "%.2g". A whole number below
+// 100 in magnitude, as small integers and zeros are typed, is its own one or
+// two digits, with its sign ("-0" too): those are written here, inline, and
 // everything else is scaled to its two digits (write_general_2_scaled).
 ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width = 0)
 {
@@ -184,7 +202,7 @@ ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width
     const auto magnitude = static_cast<std::size_t>(whole < 0 ? -whole : whole);
     const std::size_t digits = magnitude < 10 ? 1 : 2;
     const std::size_t length = sign + digits;
-    std::memcpy(first, "                ", 16);
+    pad_field(first);
     char* at = field_start(first, width, length);
     *at = '-';
     at += sign;

@@ -185,7 +185,6 @@ TEST_F(Scripted, AnOutputWritesOnAfterShortCountsAndSignals)
     output.print("Prvek[", 12, "]: ", -5, '\n');
     output.flush();
     EXPECT_EQ(script.written, "Prvek[12]: -5\n");
-    EXPECT_FALSE(output.failed());
     EXPECT_EQ(failures, 0);
 }
 
@@ -199,7 +198,6 @@ TEST_F(Scripted, AnOutputThatFailsInTheMiddleReportsIt)
     output.print("Prvek[", 12, "]: ", -5, '\n');
     output.flush();
     EXPECT_EQ(script.written, "Prvek[");
-    EXPECT_TRUE(output.failed());
     EXPECT_EQ(failures, 1);
     output.print("dropped");
     output.flush();

@@ -88,7 +88,6 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
         expected += line;
     }
     output.flush();
-    EXPECT_FALSE(output.failed());
     const std::string written = file.contents();
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "first difference at byte "
@@ -96,6 +95,8 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
                                             written.begin();
 }
 
+// The failure is reported at the flush where the write fails, and again at
+// every flush after it, where what was printed since is dropped.
 TEST(Output, ADescriptorThatFailsIsReported)
 {
 #ifdef _WIN32
@@ -103,16 +104,18 @@ TEST(Output, ADescriptorThatFailsIsReported)
 #else
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    Output output(full);
+    static int failures;  // the report is a plain function: it counts here
+    failures = 0;
+    Output output(full, [] { ++failures; });
     output.print("lost");
-    EXPECT_FALSE(output.failed());
+    EXPECT_EQ(failures, 0);
     output.flush();
-    EXPECT_TRUE(output.failed());
-    // The rest of the run goes on, past the buffer's end, and its output is dropped.
+    EXPECT_EQ(failures, 1);
+    // The rest of the run goes on, past the buffer's end.
     for (int k = 0; k < 10'000; ++k)
         output.print("Prvek[", k, "]: ", k, '\n');
     output.flush();
-    EXPECT_TRUE(output.failed());
+    EXPECT_GT(failures, 1);
     ::close(full);
 #endif
 }
