@@ -65,27 +65,11 @@ ALWAYS_INLINE double scaled_by_power_of_ten(double magnitude, int power)
 // Two significant digits come from one multiplication or division by a power
 // of ten, which brings the magnitude into [10, 100) (a second one when the
 // estimate of the exponent was one too low): the digits are the whole part,
-// rounded up when the fraction is above one half.
-//
-// By an exact power of ten (up to 10^22) that operation is correctly rounded,
-// and rounding is monotonic: since every whole number and every d + 0.5 below
-// 100 is a double, the rounded result lies on the same side of each of them
-// as the exact one, or on it. So its digits are those of the exact product
-// unless its fraction is exactly one half. By any other power the result
-// holds at most three roundings, each of at most half a unit in the last
-// place (the power's own, the product's, and below 10^-308 a second
-// product's): it is within 4e-14 of the exact product, and its digits are
-// the exact product's unless its fraction lies within 1e-12 of one half.
-//
-// Only there is the exact value compared with the midpoint between the two
-// candidates, in whole numbers: 128-bit ones up to 10^27, where the ties lie;
-// beyond, where no double is a tie or comes close to one, by the power of
-// ten to 128 bits, which decides unless the double lies within 2^-126 of the
-// midpoint, and none lies within 2^-70. (Only doubles from 0.01 to 10^24
-// can be ties: the midpoint (2d + 1) * 5^p * 2^(p - 1) is a double only
-// where 5^p divides the mantissa, p <= 22, or 5^-p divides 2d + 1 < 200,
-// p >= -3.) That comparison is numbers/midpoint.cpp's. A tie goes to the even
-// digit, as the C libraries' printf rounds in the default rounding mode. The
+// rounded up when the fraction is above one half. Only where the fraction is
+// one half, or by an inexact power within 1e-12 of it, is the double's exact
+// value compared with the midpoint (numbers/midpoint.cpp), and a tie goes to
+// the even digit, as the C libraries' printf rounds in the default rounding
+// mode. Why that is exact: DESIGN.md, "The two digits of %.2g, exactly". The
 // text is written at the end of its field, whose length is known before it
 // is written. Inline, with the rare forms out of line, so that a listing's
 // call costs no stack frame.
@@ -108,9 +92,11 @@ ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_
         leading_bit = static_cast<int>(std::bit_width(fraction_bits)) - 1075;
 
     // The decimal exponent of the leading digit: that of the power of two
-    // below the magnitude, or one more. (315653 / 2^20 lies below log10(2) by
-    // less than 10^-6, and for no binary exponent of a double does that change
-    // the floor of their product.)
+    // below the magnitude, or one more. (315653 / 2^20 lies above log10(2) by
+    // 1.6e-7, which moves its product with a double's binary exponent, -1074
+    // to 1023, by less than 1.8e-4; and no product of log10(2) with one of
+    // them but 0 lies within 4.5e-4 of a whole number, so the floor is the
+    // same.)
     const double magnitude = std::fabs(value);
     int exponent = leading_bit * 315653 >> 20;
     double two_digits = scaled_by_power_of_ten(magnitude, 1 - exponent);
