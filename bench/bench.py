@@ -27,8 +27,10 @@ the whole input read at once, fast_float::from_chars, std::to_chars into one
 buffer written at once.
 
 The inputs are generated from a fixed seed in a temporary folder. Each
-program's output (and the yardstick's) must equal its rendition's (addresses
-masked) on every input before anything is timed. Each run reads its input from
+program's output (and the yardstick's) must equal its rendition's on every
+input before anything is timed, but for arraydemo's addresses, which differ
+from run to run: each listing of them must name the same addresses, each 4
+bytes after the one before. Each run reads its input from
 the file and writes to /dev/null, pinned to one CPU, the programs of an input
 run in turn, the order reversed every other round; the measuring helper
 reports its CPU time (user + system), wall time and peak resident memory.
@@ -51,6 +53,7 @@ import glob
 import hashlib
 import os
 import random
+import re
 import shlex
 import statistics
 import subprocess
@@ -295,16 +298,17 @@ class Runner:
         return child, digest
 
     def masked_output(self, program, input_path):
-        """The program's output, each address replaced by "A"."""
+        """The program's output, its address listings checked and masked."""
         with open(input_path, "rb") as stdin:
             done = subprocess.run([os.path.join(self.bin_dir, program)], stdin=stdin, stdout=subprocess.PIPE)
-        return b"".join(mask_addresses([done.stdout]))
+        return b"".join(checked_and_masked([done.stdout]))
 
 
 def digest(stream):
-    """The SHA-1 of a program's output, each address replaced by "A"."""
+    """The SHA-1 of a program's output, its address listings checked and
+    masked."""
     digest = hashlib.sha1()
-    for chunk in mask_addresses(read_lines(stream)):
+    for chunk in checked_and_masked(read_lines(stream)):
         digest.update(chunk)
     return digest.hexdigest()
 
@@ -326,8 +330,14 @@ def read_lines(stream, size=1 << 22):
         yield rest
 
 
-# Where arraydemo's address listings begin; each of their lines ends in an address.
-ADDRESS_HEADINGS = (b"Adresy prvku pole v sestnactkove soust.\n", b"Adresy prvku pole v desitkove soust.\n")
+# arraydemo's address listings: the heading of each, and the form of its
+# lines, the element's position and its address, as glibc's "%p" writes it
+# and then in decimal.
+ADDRESS_LISTINGS = {
+    b"Adresy prvku pole v sestnactkove soust.\n": b"Adresa prvku[%d]: 0x%x\n",
+    b"Adresy prvku pole v desitkove soust.\n": b"Adresa prvku[%d]: %d\n",
+}
+FIRST_ADDRESS = re.compile(rb"Adresa prvku\[1\]: 0x([0-9a-f]+)\n")
 
 
 def find_line(chunk, line):
@@ -338,25 +348,43 @@ def find_line(chunk, line):
     return at + 1 if at >= 0 else -1
 
 
-def mask_addresses(chunks):
-    """Replaces the address that ends each line of the address listings by
-    "A", where every line has the form "Adresa prvku[i]: ADDRESS". The text of
-    a listing is split at each ": " and at each line end, and of the pieces
-    those at even places are kept: each line's text up to its address. A
-    listing whose lines are not all of that form comes out otherwise, and so
-    still differs from the rendition's."""
-    listing = False
+def checked_and_masked(chunks):
+    """Checks arraydemo's address listings and masks their addresses, which
+    differ from run to run. Every line of a listing must be of its form, and
+    each address 4 bytes (an int) after the one before, from the address of
+    the first element that the hexadecimal listing gives: the decimal
+    listing then names the same addresses. A listing is replaced by a line
+    that counts its addresses, and each part of it that breaks the rule by a
+    line that says so; the output then differs from the rendition's, which
+    keeps the rule. The chunks end at line ends."""
+    form, first, listed = None, None, 0
     for chunk in chunks:
         out = []
         while chunk:
-            found = [(at, heading) for heading in ADDRESS_HEADINGS if (at := find_line(chunk, heading)) >= 0]
+            found = [(at, heading) for heading in ADDRESS_LISTINGS if (at := find_line(chunk, heading)) >= 0]
             at, heading = min(found) if found else (len(chunk), b"")
             body, chunk = chunk[:at], chunk[at + len(heading):]
-            if listing and body:
-                body = b"A\n".join(body.replace(b": ", b": \n").split(b"\n")[0::2])
-            out += [body, heading]
-            listing = listing or bool(heading)
+            if form is None:
+                out.append(body)
+            elif body:
+                if first is None:
+                    match = FIRST_ADDRESS.match(body)
+                    first = int(match.group(1), 16) if match else -1
+                lines = body.count(b"\n")
+                expected = b"".join([form % (i + 1, first + 4 * i) for i in range(listed, listed + lines)])
+                if body != expected:
+                    pairs = zip(body.split(b"\n"), expected.split(b"\n"))
+                    wrong = next(k for k, (line, kept) in enumerate(pairs) if line != kept)
+                    out.append(b"(the listing breaks the rule at element %d)\n" % (listed + wrong + 1))
+                listed += lines
+            if heading:
+                if form is not None:
+                    out.append(b"(%d addresses)\n" % listed)
+                form, listed = ADDRESS_LISTINGS[heading], 0
+                out.append(heading)
         yield b"".join(out)
+    if form is not None:
+        yield b"(%d addresses)\n" % listed
 
 
 def check_output(runner, case):
@@ -380,7 +408,8 @@ def check_output(runner, case):
                   min(len(ours), len(theirs)))
         at = next((i for i in range(at, at + 4096) if ours[i:i + 1] != theirs[i:i + 1]), at)
         start = max(0, at - 60)
-        sys.exit(f"bench: {case}: {program}'s output differs from the rendition's at byte {at} (addresses masked):\n"
+        sys.exit(f"bench: {case}: {program}'s output differs from the rendition's at byte {at} (address listings "
+                 f"checked and masked):\n"
                  f"  {program}: {ours[start:at + 60]!r}\n  {rendition}: {theirs[start:at + 60]!r}\n"
                  f"no figure is reported")
 

@@ -16,7 +16,7 @@ char* write_nonfinite(char* first, double value, std::size_t width)
     const bool negative = std::signbit(value);
     const std::string_view text = std::isinf(value) ? (negative ? notation.negative_infinity : notation.infinity)
                                                     : (negative ? notation.negative_nan : notation.nan);
-    std::memcpy(first, "                ", 16);
+    pad_field(first);
     char* const at = field_start(first, width, text.size());
     std::memcpy(at, text.data(), text.size());
     return at + text.size();

@@ -2,6 +2,7 @@
 // call of the C library.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -15,15 +16,32 @@
 
 namespace numbers {
 
-// With a width of w, general_2_longest + w: the field's padding is one store
-// of 16 spaces, and the longest text, "-2.2e-308", has 9 characters.
-constexpr std::size_t general_2_longest = 16;
+// The widest field the writers pad: the padding is one store of this many
+// spaces, which the text then partly covers.
+constexpr std::size_t general_2_widest = 16;
+
+// The room a writer may touch in a field of `width`, up to the widest: the
+// padding, or where more, the field and two bytes past it, which the stores
+// of a short text's digits may reach. The longest text, "-2.2e-308", and
+// those two bytes fit in the padding.
+constexpr std::size_t general_2_room(std::size_t width)
+{
+    return std::max(general_2_widest, width + 2);
+}
 
 // The rare forms, out of line (general_2.cpp): infinities and NaNs, and the
 // digits d or d + 1 of a double whose scaled value lies at or close to the
 // midpoint d + 0.5.
 OUT_OF_LINE char* write_nonfinite(char* first, double value, std::size_t width);
 OUT_OF_LINE int rounded_at_midpoint(double value, int digits, int exponent);
+
+// Writes the padding of the widest field at `first`.
+ALWAYS_INLINE void pad_field(char* first)
+{
+    constexpr char spaces[] = "                ";
+    static_assert(sizeof spaces - 1 == general_2_widest);
+    std::memcpy(first, spaces, general_2_widest);
+}
 
 // Where a text of `length` characters starts, right-aligned in a field of
 // `width`.
@@ -47,34 +65,18 @@ ALWAYS_INLINE double scaled_by_power_of_ten(double magnitude, int power)
 // Two significant digits come from one multiplication or division by a power
 // of ten, which brings the magnitude into [10, 100) (a second one when the
 // estimate of the exponent was one too low): the digits are the whole part,
-// rounded up when the fraction is above one half.
-//
-// By an exact power of ten (up to 10^22) that operation is correctly rounded,
-// and rounding is monotonic: since every whole number and every d + 0.5 below
-// 100 is a double, the rounded result lies on the same side of each of them
-// as the exact one, or on it. So its digits are those of the exact product
-// unless its fraction is exactly one half. By any other power the result
-// holds at most three roundings, each of at most half a unit in the last
-// place (the power's own, the product's, and below 10^-308 a second
-// product's): it is within 4e-14 of the exact product, and its digits are
-// the exact product's unless its fraction lies within 1e-12 of one half.
-//
-// Only there is the exact value compared with the midpoint between the two
-// candidates, in whole numbers: 128-bit ones up to 10^27, where the ties lie;
-// beyond, where no double is a tie or comes close to one, by the power of
-// ten to 128 bits, which decides unless the double lies within 2^-126 of the
-// midpoint, and none lies within 2^-70. (Only doubles from 0.01 to 10^24
-// can be ties: the midpoint (2d + 1) * 5^p * 2^(p - 1) is a double only
-// where 5^p divides the mantissa, p <= 22, or 5^-p divides 2d + 1 < 200,
-// p >= -3.) That comparison is numbers/midpoint.cpp's. A tie goes to the even
-// digit, as the C libraries' printf rounds in the default rounding mode. The
+// rounded up when the fraction is above one half. Only where the fraction is
+// one half, or by an inexact power within 1e-12 of it, is the double's exact
+// value compared with the midpoint (numbers/midpoint.cpp), and a tie goes to
+// the even digit, as the C libraries' printf rounds in the default rounding
+// mode. Why that is exact: DESIGN.md, "The two digits of %.2g, exactly". The
 // text is written at the end of its field, whose length is known before it
 // is written. Inline, with the rare forms out of line, so that a listing's
 // call costs no stack frame.
 ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_t width)
 {
     // The field's padding, written whole and then partly covered by the text.
-    std::memcpy(first, "                ", 16);
+    pad_field(first);
     const auto padded = [first, width](std::size_t length) { return field_start(first, width, length); };
 
     std::uint64_t bits = 0;
@@ -90,9 +92,11 @@ ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_
         leading_bit = static_cast<int>(std::bit_width(fraction_bits)) - 1075;
 
     // The decimal exponent of the leading digit: that of the power of two
-    // below the magnitude, or one more. (315653 / 2^20 lies below log10(2) by
-    // less than 10^-6, and for no binary exponent of a double does that change
-    // the floor of their product.)
+    // below the magnitude, or one more. (315653 / 2^20 lies above log10(2) by
+    // 1.6e-7, which moves its product with a double's binary exponent, -1074
+    // to 1023, by less than 1.8e-4; and no product of log10(2) with one of
+    // them but 0 lies within 4.5e-4 of a whole number, so the floor is the
+    // same.)
     const double magnitude = std::fabs(value);
     int exponent = leading_bit * 315653 >> 20;
     double two_digits = scaled_by_power_of_ten(magnitude, 1 - exponent);
@@ -156,10 +160,10 @@ ALWAYS_INLINE char* write_general_2_scaled(char* first, double value, std::size_
     return at + point + significant;
 }
 
-// "%*.2g" with `width` at most 16, exactly as the platform's printf writes
-// it, for every double; 0 gives "%.2g". A whole number below 100 in
-// magnitude, as small integers and zeros are typed, is its own one or two
-// digits, with its sign ("-0" too): those are written here, inline, and
+// "%*.2g" with `width` at most general_2_widest, exactly as the platform's
+// printf writes it, for every double; 0 gives "%.2g". A whole number below
+// 100 in magnitude, as small integers and zeros are typed, is its own one or
+// two digits, with its sign ("-0" too): those are written here, inline, and
 // everything else is scaled to its two digits (write_general_2_scaled).
 ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width = 0)
 {
@@ -184,7 +188,7 @@ ALWAYS_INLINE char* write_general_2(char* first, double value, std::size_t width
     const auto magnitude = static_cast<std::size_t>(whole < 0 ? -whole : whole);
     const std::size_t digits = magnitude < 10 ? 1 : 2;
     const std::size_t length = sign + digits;
-    std::memcpy(first, "                ", 16);
+    pad_field(first);
     char* at = field_start(first, width, length);
     *at = '-';
     at += sign;

@@ -1,7 +1,8 @@
 // Integers as text: written as printf writes "%d" and "%u", into a caller's
 // buffer, and read as strtol reads them, eight digits at a time. Each writer
-// may touch the room its `..._longest` constant names and returns the end of
-// what it wrote; what it touches past that end is for the next text to cover.
+// touches no more room than the longest text of its type, and returns the end
+// of what it wrote; what it touches past that end is for the next text to
+// cover.
 //
 // What runs once per number in bulk input or output is inline here, so that
 // every build, with or without link-time optimisation, compiles it into its
@@ -20,10 +21,6 @@
 
 namespace numbers {
 
-// "4294967295"
-constexpr std::size_t uint32_longest = 10;
-// "-2147483648"
-constexpr std::size_t int_longest = 11;
 // "18446744073709551615"
 constexpr std::size_t uint64_longest = 20;
 // "00" "01" ... "99": the digits of a number are written two at a time.
@@ -109,19 +106,14 @@ ALWAYS_INLINE char* write_decimal(char* first, std::uint32_t value)
     return rest + 8;
 }
 
-// The sign of `value`, then its magnitude as `write_magnitude` writes it.
+// The sign of `value`, then its magnitude as `write_magnitude` writes it:
+// "%d", where that writes "%u".
 template <typename Write_magnitude>
 ALWAYS_INLINE char* write_signed(char* first, int value, Write_magnitude write_magnitude)
 {
     *first = '-';
     const auto bits = static_cast<std::uint32_t>(value);
     return write_magnitude(first + (value < 0 ? 1 : 0), value < 0 ? 0U - bits : bits);
-}
-
-// "%d"
-ALWAYS_INLINE char* write_decimal(char* first, int value)
-{
-    return write_signed(first, value, [](char* at, std::uint32_t magnitude) { return write_decimal(at, magnitude); });
 }
 
 // "%lu": the leading part, then eight digits at a time.

@@ -126,12 +126,9 @@ constexpr auto powers_of_ten_128 = [] {
 }();
 
 // The sign of m * 2^q * 10^k - (2d + 1) / 2, by 10^k to 128 bits: m * F,
-// of up to 181 bits, against the midpoint in the same unit, 2^(q + g). The
-// product lies below the exact one by less than m, less than 2^-126 of it.
-// For no k beyond 27 (no p below -27 or above 27) does a double come that
-// close to a midpoint: none comes within 2^-70 of one
-// (scripts/closest-to-midpoints works it out). So this sign is the exact
-// one there.
+// of up to 181 bits, against the midpoint in the same unit, 2^(q + g). For
+// every k beyond 27 it is the exact sign: DESIGN.md, "The two digits of
+// %.2g, exactly".
 int compare_with_far_midpoint(std::uint64_t m, int q, std::uint64_t odd, int k)
 {
     const Power_of_ten_128& power = powers_of_ten_128[static_cast<std::size_t>(k - first_power_128)];

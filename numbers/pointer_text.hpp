@@ -14,10 +14,9 @@
 
 namespace numbers {
 
-// "%lx": lower-case hexadecimal digits, as many as the value needs and at
-// least `fewest`.
-ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewest = 1,
-                                      std::string_view digits = "0123456789abcdef")
+// Hexadecimal digits, `digits` giving their case: as many as the value needs
+// and at least `fewest`.
+ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewest, std::string_view digits)
 {
     const int length = std::max(fewest, static_cast<int>(std::bit_width(value) + 3) / 4);
     for (int k = length - 1; k >= 0; --k, value >>= 4)
@@ -25,9 +24,16 @@ ALWAYS_INLINE char* write_hexadecimal(char* first, std::uint64_t value, int fewe
     return first + length;
 }
 
-// The prefix and sixteen digits, or the null pointer's text.
+// Every digit of a 64-bit value: the most that write_pointer_digits writes,
+// the platform's leading zeros included.
+constexpr std::size_t pointer_digits_longest = 16;
+static_assert(os::pointer_notation.fewest_digits <= static_cast<int>(pointer_digits_longest));
+
+// The room that write_pointer may touch where its digits take at most
+// pointer_digits_longest, as both writers of them do: the prefix and the
+// digits, or the null pointer's text.
 constexpr std::size_t pointer_longest =
-    std::max(os::pointer_notation.null.size(), os::pointer_notation.prefix.size() + 16);
+    std::max(os::pointer_notation.null.size(), os::pointer_notation.prefix.size() + pointer_digits_longest);
 
 // The digits of the pointer whose value is `value`, in the platform's notation.
 ALWAYS_INLINE char* write_pointer_digits(char* first, std::uint64_t value)
@@ -48,12 +54,6 @@ ALWAYS_INLINE char* write_pointer(char* first, const void* pointer, Write_digits
     }
     std::memcpy(first, prefix.data(), prefix.size());
     return write_digits(first + prefix.size(), reinterpret_cast<std::uintptr_t>(pointer));
-}
-
-// "%p".
-inline char* write_pointer(char* first, const void* pointer)
-{
-    return write_pointer(first, pointer, write_pointer_digits);
 }
 
 }  // namespace numbers

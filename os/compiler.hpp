@@ -1,6 +1,6 @@
 // What the compilers are told and what they do with arithmetic, which
-// standard C++ has no words for; each compiler has its own. The README's
-// section on speed says why the programs ask for inlining.
+// standard C++ has no words for; each compiler has its own. DESIGN.md, in
+// "What makes it fast", says why the programs ask for inlining.
 #pragma once
 
 #include <cfloat>

@@ -56,7 +56,9 @@ std::size_t Input::length_of_buffered_decimal(double& value)
     if (*first == '+')
         return 0;
     const char* const stop = numbers::read_decimal(first, last, value);
-    // A NaN's sign is the C library's to give (scan_double).
+    // A NaN is scan_double's: its sign is the C library's to give, and the
+    // group that may follow "nan", which fast_float takes, glibc's and
+    // mingw-w64's scanf leave for the next read.
     const bool taken = stop != nullptr && stop != last && is_space(*stop) && !std::isnan(value);
     return taken ? static_cast<std::size_t>(stop - first) : 0;
 }
@@ -184,9 +186,10 @@ Read Input::scan_double(double& value)
     return Read::number;
 }
 
-// Every form the fast path leaves: exponents, hexadecimal forms, infinities and
-// NaNs, long numbers, numbers that reach the end of the buffer, and text that
-// is none.
+// Every form the fast path leaves: exponents of more than four digits,
+// hexadecimal forms, infinities and NaNs, long numbers whose first 19 digits
+// don't settle their value, numbers that reach the end of the buffer, and
+// text that is none.
 Read Input::read_other_forms(double& value)
 {
     value = 0;  // the fast path may have stored a number it could not vouch for

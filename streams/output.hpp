@@ -23,6 +23,7 @@ namespace streams {
 
 // A double as printf writes it with "%10.2g".
 struct General_10_2 {
+    static constexpr std::size_t width = 10;
     double value;
 };
 
@@ -32,7 +33,9 @@ struct Address {
 };
 
 // The room each part of a line may touch: a literal its text (the programs'
-// literals hold no NUL), a number all that its writer may touch.
+// literals hold no NUL), a number the room that its writer claims (the
+// `longest` of the Reused_text that writes it, or the room numbers/ gives
+// its writer), after the sign that an int may have.
 template <typename Part>
 inline constexpr std::size_t longest_part = 0;  // no other kind of part is printed
 template <std::size_t size>
@@ -46,13 +49,13 @@ inline constexpr std::size_t longest_part<Unsigned> = Reused_text<Radix::decimal
 template <>
 inline constexpr std::size_t longest_part<Address> = numbers::pointer_longest;
 template <>
-inline constexpr std::size_t longest_part<General_10_2> = numbers::general_2_longest + 10;
+inline constexpr std::size_t longest_part<General_10_2> = numbers::general_2_room(General_10_2::width);
 
 class Output {
 public:
-    // `when_failed`, if given, is called when a write to `fd` fails, and
-    // doesn't return. Nothing is written out when an Output ends: its owner
-    // flushes it.
+    // `when_failed`, if given, is called at the flush where a write to `fd`
+    // fails, and at every flush after it (standard output's ends the run).
+    // Nothing is written out when an Output ends: its owner flushes it.
     constexpr explicit Output(int fd, void (*when_failed)() = nullptr) : fd_(fd), when_failed_(when_failed) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -78,7 +81,6 @@ public:
     // Writes out what is buffered. Once the descriptor has failed, what
     // follows is dropped.
     void flush();
-    bool failed() const { return failed_; }
 
 private:
     // The numbers last written at one place of a line: a decimal one and a
@@ -131,7 +133,8 @@ private:
     }
     ALWAYS_INLINE static char* write(char* at, General_10_2 number, Recent_texts&)
     {
-        return numbers::write_general_2(at, number.value, 10);
+        static_assert(General_10_2::width <= numbers::general_2_widest, "a field wider than the writer pads");
+        return numbers::write_general_2(at, number.value, General_10_2::width);
     }
 
     int fd_;

@@ -30,7 +30,8 @@ class Reused_text {
 
 public:
     // The room that write() may touch.
-    static constexpr std::size_t longest = radix == Radix::decimal ? numbers::uint64_longest : 16;
+    static constexpr std::size_t longest =
+        radix == Radix::decimal ? numbers::uint64_longest : numbers::pointer_digits_longest;
 
     // Writes `value` in its radix and returns the end.
     template <typename Unsigned>
@@ -56,6 +57,7 @@ private:
     // Texts are kept for numbers of three digits or more, whose last two
     // digits have digits before them, and of at most 16, which one copy moves.
     static constexpr std::size_t kept_length = 16;
+    static_assert(kept_length <= longest, "a copy of the text must stay inside the room write() claims");
 
     // The text is made for the second number of its hundred, so that numbers
     // that have nothing in common cost no more than writing them.

@@ -51,7 +51,7 @@ protected:
     {
         char expected[64];
         const int length = std::snprintf(expected, sizeof expected, "%*.2g", static_cast<int>(width), value);
-        char written[numbers::general_2_longest + 16];
+        char written[numbers::general_2_room(numbers::general_2_widest)];
         const char* const end = numbers::write_general_2(written, value, width);
         const std::string text(written, static_cast<std::size_t>(end - written));
         if (text == std::string(expected, static_cast<std::size_t>(length)) || ++mismatches_ > 10)

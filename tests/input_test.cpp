@@ -42,7 +42,9 @@ const std::string hex_midpoint_after_one = "0x1.00000000000008";
 // took the whitespace and then `length` bytes, and that it read what the C
 // library makes of exactly those bytes; with `length` 0, that it failed. The
 // text is read as it is and with a space after it, where the reader may take
-// a number from the buffer as it stands.
+// a number from the buffer as it stands. A second read then meets the rest of
+// the text as the C library does: it fails having consumed only whitespace,
+// or takes what the C library takes, or finds the end.
 template <typename Number>
 void expect_read_takes(const std::string& text, std::size_t length,
                        C_library_read<Number> (*c_library)(const char*))
@@ -52,12 +54,28 @@ void expect_read_takes(const std::string& text, std::size_t length,
     for (const std::size_t size : buffer_sizes)
         for (const char* after : {"", " "}) {
             SCOPED_TRACE(testing::Message() << "buffer of " << size << ", then \"" << after << '"');
-            Memory_file file(text + after);
+            const std::string stream = text + after;
+            Memory_file file(stream);
             Input input(file.fd(), nullptr, size);
             Number value = -1;
             EXPECT_EQ(input.read(value), length > 0 ? Read::number : Read::not_a_number);
             EXPECT_EQ(input.consumed(), spaces + length);
             EXPECT_TRUE(same_as_printed(value, expected)) << "read " << value << ", expected " << expected;
+
+            const std::size_t next = spaces + length + whitespace_length(stream, spaces + length);
+            const C_library_read<Number> rest = c_library(stream.c_str() + next);
+            const Read second = input.read(value);
+            if (next == stream.size()) {
+                EXPECT_EQ(second, Read::end_of_input);
+                EXPECT_EQ(input.consumed(), stream.size());
+            } else if (rest.readable) {
+                EXPECT_EQ(second, Read::number);
+                EXPECT_EQ(input.consumed(), next + rest.length) << "the second read";
+                EXPECT_TRUE(same_as_printed(value, rest.value)) << "read " << value << " second, expected " << rest.value;
+            } else {
+                EXPECT_EQ(second, Read::not_a_number);
+                EXPECT_EQ(input.consumed(), next) << "the second read";
+            }
         }
 }
 
@@ -93,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         Token{std::string(100000, '0') + "3", 100001, 100001},
         Token{std::string("-") + std::string(100000, '0') + "3.5", 100002, 100004},
         Token{std::string(100000, '9'), 0, 100000},
+        // A run of zeros long enough to be hidden as it is scanned, followed
+        // at once by a second run, signed, and digits that an int can't hold:
+        // the second integer read fails, and what was consumed is the first run.
+        Token{std::string(20, '0') + "-" + std::string(20, '0') + "12345678901", 20, 20},
         // Halfway between 1 and the next double, in decimal and in hexadecimal,
         // with a non-zero digit far past the digits a read keeps, or none:
         // the one rounds up, the other to even. A zero after that digit

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,7 +59,7 @@ TEST(General2, WritesWhatPrintfWrites)
         values.insert(values.end(), {any_bits, typical});
     }
 
-    expect_as_printf(values, "%.2g", numbers::general_2_longest,
+    expect_as_printf(values, "%.2g", numbers::general_2_room(0),
                      [](char* first, double value) { return numbers::write_general_2(first, value); });
 }
 
@@ -75,7 +76,7 @@ TEST(General2, PadsAsPrintfPads)
         {"%1.2g", 1}, {"%5.2g", 5}, {"%8.2g", 8}, {"%9.2g", 9}, {"%10.2g", 10}, {"%16.2g", 16}};
     for (const auto& field : fields) {
         const std::size_t width = field.second;
-        expect_as_printf(values, field.first, numbers::general_2_longest + width,
+        expect_as_printf(values, field.first, numbers::general_2_room(width),
                          [width](char* first, double value) { return numbers::write_general_2(first, value, width); });
     }
 }
@@ -108,7 +109,7 @@ TEST(Decimal, Uint32IsWrittenAsPrintfWritesIt)
     std::vector<std::uint32_t> values;
     for (const std::uint64_t value : boundary_and_random_numbers())
         values.push_back(static_cast<std::uint32_t>(value));
-    expect_as_printf(values, "%u", numbers::uint32_longest,
+    expect_as_printf(values, "%u", std::string_view("4294967295").size(),
                      [](char* first, std::uint32_t value) { return numbers::write_decimal(first, value); });
 }
 
@@ -117,14 +118,17 @@ TEST(Decimal, IntIsWrittenAsPrintfWritesIt)
     std::vector<int> values = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
     for (const std::uint64_t value : boundary_and_random_numbers())
         values.insert(values.end(), {static_cast<int>(value), -static_cast<int>(value % INT_MAX)});
-    expect_as_printf(values, "%d", numbers::int_longest,
-                     [](char* first, int value) { return numbers::write_decimal(first, value); });
+    expect_as_printf(values, "%d", std::string_view("-2147483648").size(), [](char* first, int value) {
+        return numbers::write_signed(first, value,
+                                     [](char* at, std::uint32_t magnitude) { return numbers::write_decimal(at, magnitude); });
+    });
 }
 
 TEST(Hexadecimal, IsWrittenAsPrintfWritesIt)
 {
-    expect_as_printf(boundary_and_random_numbers(), "%" PRIx64, 16,
-                     [](char* first, std::uint64_t value) { return numbers::write_hexadecimal(first, value); });
+    expect_as_printf(boundary_and_random_numbers(), "%" PRIx64, 16, [](char* first, std::uint64_t value) {
+        return numbers::write_hexadecimal(first, value, 1, "0123456789abcdef");
+    });
 }
 
 TEST(Pointer, IsWrittenAsPrintfWritesIt)
@@ -133,7 +137,9 @@ TEST(Pointer, IsWrittenAsPrintfWritesIt)
     for (int shift = 0; shift < 64; shift += 4)
         pointers.push_back(reinterpret_cast<const void*>(std::uintptr_t{0xa} << shift));
     expect_as_printf(pointers, "%p", numbers::pointer_longest,
-                     [](char* first, const void* pointer) { return numbers::write_pointer(first, pointer); });
+                     [](char* first, const void* pointer) {
+                         return numbers::write_pointer(first, pointer, numbers::write_pointer_digits);
+                     });
 }
 
 // What follows a number in the tests of the parsers: a byte that ends it, and

@@ -15,7 +15,9 @@
 
 namespace {
 
-// What a scripted call returns: a count, or -1 with `error` in errno.
+// What a scripted call returns: a count, or -1 with `error` in errno. As a
+// system's calls do, one that doesn't fail leaves errno as it was, which may
+// be the error of an earlier call.
 struct Answer {
     ssize_t count;
     int error = 0;
@@ -44,7 +46,8 @@ Answer next(std::deque<Answer>& answers)
         return {-1, ENOSYS};
     const Answer answer = answers.front();
     answers.pop_front();
-    errno = answer.error;
+    if (answer.count < 0)
+        errno = answer.error;
     return answer;
 }
 
@@ -96,21 +99,24 @@ struct Call_case {
     const char* name;
     std::deque<Answer> calls;  // the reads' or the writes' answers
     std::deque<Answer> polls;
-    std::ptrdiff_t expected;
+    std::ptrdiff_t expected_read;
+    std::ptrdiff_t expected_written;
     int expected_polls;  // each for the event that the call waits for
 };
 
 using support::PrintTo;
 
 // For reads and writes alike: what a signal, a wait, an end or an error
-// comes to.
+// comes to. A count of 0 is the end of the input, but a write of nothing,
+// which can't be waited out, fails, whatever errno still holds.
 const Call_case call_cases[] = {
-    {"answered", {{5}}, {}, 5, 0},
-    {"interrupted_by_a_signal", {interrupted, interrupted, {5}}, {}, 5, 0},
-    {"asked_to_wait", {would_block, {5}}, {{1}}, 5, 1},
-    {"asked_to_wait_and_interrupted_while_waiting", {would_block, {5}}, {interrupted, {1}}, 5, 2},
-    {"asked_to_wait_where_no_wait_is_possible", {would_block}, {{-1, ENOMEM}}, -1, 1},
-    {"failing", {{-1, EIO}}, {}, -1, 0},
+    {"answered", {{5}}, {}, 5, 5, 0},
+    {"interrupted_by_a_signal", {interrupted, interrupted, {5}}, {}, 5, 5, 0},
+    {"asked_to_wait", {would_block, {5}}, {{1}}, 5, 5, 1},
+    {"asked_to_wait_and_interrupted_while_waiting", {would_block, {5}}, {interrupted, {1}}, 5, 5, 2},
+    {"asked_to_wait_where_no_wait_is_possible", {would_block}, {{-1, ENOMEM}}, -1, -1, 1},
+    {"failing", {{-1, EIO}}, {}, -1, -1, 0},
+    {"a_count_of_0_after_a_signal", {interrupted, {0}, {5}}, {}, 0, -1, 0},
 };
 
 class ReadLoop : public Scripted, public testing::WithParamInterface<Call_case> {};
@@ -121,7 +127,7 @@ TEST_P(ReadLoop, Reads)
     script.reads = call.calls;
     script.polls = call.polls;
     char buffer[16];
-    EXPECT_EQ(os::read(os::standard_input, buffer, sizeof buffer), call.expected);
+    EXPECT_EQ(os::read(os::standard_input, buffer, sizeof buffer), call.expected_read);
     EXPECT_EQ(script.polled_events, std::vector<short>(static_cast<std::size_t>(call.expected_polls), POLLIN));
 }
 
@@ -135,7 +141,7 @@ TEST_P(WriteLoop, Writes)
     const Call_case& call = GetParam();
     script.writes = call.calls;
     script.polls = call.polls;
-    EXPECT_EQ(os::write(os::standard_output, "0123456789", 10), call.expected);
+    EXPECT_EQ(os::write(os::standard_output, "0123456789", 10), call.expected_written);
     EXPECT_EQ(script.polled_events, std::vector<short>(static_cast<std::size_t>(call.expected_polls), POLLOUT));
 }
 
@@ -179,7 +185,6 @@ TEST_F(Scripted, AnOutputWritesOnAfterShortCountsAndSignals)
     output.print("Prvek[", 12, "]: ", -5, '\n');
     output.flush();
     EXPECT_EQ(script.written, "Prvek[12]: -5\n");
-    EXPECT_FALSE(output.failed());
     EXPECT_EQ(failures, 0);
 }
 
@@ -193,7 +198,6 @@ TEST_F(Scripted, AnOutputThatFailsInTheMiddleReportsIt)
     output.print("Prvek[", 12, "]: ", -5, '\n');
     output.flush();
     EXPECT_EQ(script.written, "Prvek[");
-    EXPECT_TRUE(output.failed());
     EXPECT_EQ(failures, 1);
     output.print("dropped");
     output.flush();

@@ -26,26 +26,37 @@ using streams::Output;
 // The lines of both programs, their kinds mixed, so that each place of a line
 // meets positions, random ints with the extremes among them, addresses (the
 // null one too) in both forms and doubles in turn; about 2 MB, so that lines
-// of every kind straddle the buffer's end.
+// of every kind straddle the buffer's end. They begin with a heading, a line
+// of one literal alone, that finds one byte less room in the buffer than it
+// needs: single characters fill the buffer up to there.
 TEST(Output, LinesAreWrittenAsPrintfWritesThem)
 {
     static int elements[1000];
     Memory_file file;
     Output output(file.fd());
+    constexpr std::size_t buffer_size = 1 << 16;  // Output's
+    constexpr char heading[] = "Adresy prvku pole v sestnactkove soust.\n";
+    constexpr std::size_t heading_length = sizeof heading - 1;
+    std::string expected(buffer_size - (heading_length - 1), '.');
+    for (const char c : expected)
+        output.print(c);
+    output.print(heading);
+    ASSERT_EQ(file.size(), expected.size()) << "the heading was to be left for the next buffer";
+    expected += heading;
+
     std::mt19937_64 random(13);
-    std::string expected;
     char line[256];
     for (int k = 0; k < 60'000; ++k) {
         const int position = k % 1500 + 1;
         static const int extremes[] = {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX};
-        const int nth = k / 5;  // the lines of each kind are counted apart
+        const int nth = k / 6;  // the lines of each kind are counted apart
         const int value = nth % 20 < 5 ? extremes[nth % 20]
                                        : static_cast<int>(static_cast<std::uint32_t>(random())) >> (nth % 32);
         const int* element = k % 7 == 0 ? nullptr : &elements[k % 1000];
         const auto address = reinterpret_cast<std::uintptr_t>(element);
-        const double floating = k % 3 == 0 ? std::bit_cast<double>(random())
+        const double floating = nth % 3 == 0 ? std::bit_cast<double>(random())
                                            : static_cast<double>(static_cast<int>(random() % 2'000'001) - 1'000'000) / 100;
-        switch (k % 5) {
+        switch (k % 6) {
         case 0:
             output.print("Prvek[", position, "]: ", value, '\n');
             std::snprintf(line, sizeof line, "Prvek[%d]: %d\n", position, value);
@@ -64,6 +75,10 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
             std::snprintf(line, sizeof line, "Zadej prvek na pozici [%d][%d]: %10.2g\t", position / 40 + 1,
                           position % 40 + 1, floating);
             break;
+        case 4:
+            output.print(heading);
+            std::snprintf(line, sizeof line, "%s", heading);
+            break;
         default:  // every kind of part in one line
             output.print("Prvek[", value, ']', streams::General_10_2{floating}, address * 1'000'000'007,
                          streams::Address{element}, '\n');
@@ -73,7 +88,6 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
         expected += line;
     }
     output.flush();
-    EXPECT_FALSE(output.failed());
     const std::string written = file.contents();
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "first difference at byte "
@@ -81,6 +95,8 @@ TEST(Output, LinesAreWrittenAsPrintfWritesThem)
                                             written.begin();
 }
 
+// The failure is reported at the flush where the write fails, and again at
+// every flush after it, where what was printed since is dropped.
 TEST(Output, ADescriptorThatFailsIsReported)
 {
 #ifdef _WIN32
@@ -88,16 +104,18 @@ TEST(Output, ADescriptorThatFailsIsReported)
 #else
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    Output output(full);
+    static int failures;  // the report is a plain function: it counts here
+    failures = 0;
+    Output output(full, [] { ++failures; });
     output.print("lost");
-    EXPECT_FALSE(output.failed());
+    EXPECT_EQ(failures, 0);
     output.flush();
-    EXPECT_TRUE(output.failed());
-    // The rest of the run goes on, past the buffer's end, and its output is dropped.
+    EXPECT_EQ(failures, 1);
+    // The rest of the run goes on, past the buffer's end.
     for (int k = 0; k < 10'000; ++k)
         output.print("Prvek[", k, "]: ", k, '\n');
     output.flush();
-    EXPECT_TRUE(output.failed());
+    EXPECT_GT(failures, 1);
     ::close(full);
 #endif
 }

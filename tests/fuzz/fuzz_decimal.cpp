@@ -13,11 +13,15 @@
 
 namespace {
 
+// An int as the output writes one: its sign, then its magnitude, into the
+// room of "-2147483648".
 void check_int(std::uint32_t bits)
 {
     const auto value = static_cast<int>(bits);
-    char text[numbers::int_longest];
-    abort_unless_as_printf({text, numbers::write_decimal(text, value)}, "%d", value);
+    char text[11];
+    const char* const end = numbers::write_signed(
+        text, value, [](char* at, std::uint32_t magnitude) { return numbers::write_decimal(at, magnitude); });
+    abort_unless_as_printf({text, end}, "%d", value);
 }
 
 }  // namespace
@@ -33,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const auto* const address = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bits));
         char hexadecimal[numbers::pointer_longest];
-        abort_unless_as_printf({hexadecimal, numbers::write_pointer(hexadecimal, address)}, "%p", address);
+        const char* const end = numbers::write_pointer(hexadecimal, address, numbers::write_pointer_digits);
+        abort_unless_as_printf({hexadecimal, end}, "%p", address);
 
         check_int(static_cast<std::uint32_t>(bits));
         check_int(static_cast<std::uint32_t>(bits >> 32));

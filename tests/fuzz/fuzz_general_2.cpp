@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t bits = 0;
         std::memcpy(&bits, data + at, std::min<std::size_t>(8, size - at));
         const double value = std::bit_cast<double>(bits);
-        char text[numbers::general_2_longest];
+        char text[numbers::general_2_room(0)];
         abort_unless_as_printf({text, numbers::write_general_2(text, value)}, "%.2g", value);
-        char field[numbers::general_2_longest + 10];
+        char field[numbers::general_2_room(10)];
         abort_unless_as_printf({field, numbers::write_general_2(field, value, 10)}, "%10.2g", value);
     }
     return 0;
