@@ -124,15 +124,21 @@ const HeapModel = (() => {
     ended(step, interrupted) {
       if (this.end === null) {
         this.end = {step, interrupted};
-        this.asked = null;
+        this.answered(step);
       }
     }
 
-    store(step, address, state, value) {
+    // The cell asked for is no longer: it was read at the step, or the run
+    // ended there.
+    answered(step) {
       const asked = this.asked;
       if (asked !== null && step > asked.from)
         this.fillings.push({from: asked.from, to: step, block: asked.block, index: asked.index});
       this.asked = null;
+    }
+
+    store(step, address, state, value) {
+      this.answered(step);
       const block = this.blockAt(address);
       if (block === null) {
         const last = this.outside[this.outside.length - 1];
@@ -165,16 +171,25 @@ const HeapModel = (() => {
       block.steps[index] = step;
     }
 
-    // The live block that holds an address: one that starts there, or the
-    // one read into last. Other addresses, such as the variables on the
-    // stack that the counts are read into, are in no block.
+    // The live block that holds an address: mostly the one read into
+    // last, or one that starts there. Other addresses, such as those of the
+    // variables on the stack that the counts are read into, below the heap,
+    // are in no block.
     blockAt(address) {
       const last = this.readInto[this.readInto.length - 1];
       if (last !== undefined && last.block.freeStep === -1 && address >= last.block.address
           && address < last.block.address + last.block.size)
         return last.block;
       const block = this.live.get(address);
-      return block === undefined ? null : block;
+      if (block !== undefined)
+        return block;
+      if (this.blocks.length === 0 || address < this.blocks[0].address)
+        return null;
+      for (const candidate of this.live.values()) {
+        if (address >= candidate.address && address < candidate.address + candidate.size)
+          return candidate;
+      }
+      return null;
     }
 
     indexIn(block, address) {

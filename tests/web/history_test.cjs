@@ -120,6 +120,11 @@ const cases = [
     const asked = (step) => pictureAt(history, step).drawn[0].filling;
     return compare('the cell asked for at each step', steps(history).map(asked), [-1, 0, 0, 0, -1, -1, 0, 0]);
   }],
+  ['the cell asked for when the run was interrupted', () => {
+    const {history} = play([['malloc', 16, 64], ['filling', 72], ['read', 8], ['interrupt', '']]);
+    return compare('the cell asked for at each step', steps(history).map((step) => pictureAt(history, step).drawn[0].filling),
+                   [-1, 1, -1]);
+  }],
   ['beyond 64 blocks and 256 calls, the picture at a step summed up as at the present', () => {
     const events = [];
     for (let i = 0; i < 300; i++)
