@@ -9,6 +9,9 @@
 // one; beyond them it tells runs of like calls (consecutive mallocs of one
 // size, consecutive frees of blocks of one size), which the programs make few
 // of, however many calls.
+//
+// The view's counts and sizes are written with their digits in groups of
+// three, as each language groups them (grouped).
 'use strict';
 
 const HeapModel = (() => {
@@ -18,6 +21,16 @@ const HeapModel = (() => {
   // names it.
   function pointer(address) {
     return address === 0 ? 'NULL' : '0x' + address.toString(16);
+  }
+
+  // A count in the view's Czech and English texts: 12 498 with a
+  // non-breaking space, and 12,498.
+  function grouped(count) {
+    const digits = String(count);
+    const groups = [];
+    for (let end = digits.length; end > 0; end -= 3)
+      groups.unshift(digits.slice(Math.max(0, end - 3), end));
+    return {czech: groups.join('\u00a0'), english: groups.join(',')};
   }
 
   class Block {
@@ -191,6 +204,7 @@ const HeapModel = (() => {
   }
 
   HeapModel.pointer = pointer;
+  HeapModel.grouped = grouped;
 
   if (typeof module === 'object')
     module.exports = HeapModel;

@@ -60,17 +60,13 @@ const HeapView = (() => {
     return made;
   }
 
-  function number(n) {
-    return n.toLocaleString('en-US');
-  }
-
   // Adds to the list the things drawn of a part of the picture
   // (heap_picture.js), each by `add`, with a line that tells how many are
   // left out wherever some are.
   function addWithGaps(list, {count, drawn}, add, czech, english) {
     let next = 0;
-    const gap = (left) => list.appendChild(
-      bilingual('li', 'gap', '... ' + czech + ': ' + number(left), english + ': ' + number(left) + ' ...'));
+    const gap = (left) => list.appendChild(bilingual('li', 'gap', '\u2026 ' + czech + ': ' + HeapModel.grouped(left).czech,
+                                                     english + ': ' + HeapModel.grouped(left).english + ' \u2026'));
     for (const thing of drawn) {
       if (thing.index > next)
         gap(thing.index - next);
@@ -98,13 +94,13 @@ const HeapView = (() => {
       this.module = null;
       this.frameAsked = false;
       button.addEventListener('click', () => this.show(button.getAttribute('aria-expanded') !== 'true'));
-      this.show(window.matchMedia('(min-width: 900px)').matches);
+      // Shown from the start where it fits beside the screen (style.css).
+      this.show(window.matchMedia('(min-width: 69em)').matches);
     }
 
     show(shown) {
       this.button.setAttribute('aria-expanded', String(shown));
       this.region.hidden = !shown;
-      document.body.classList.toggle('memory-shown', shown);
       if (shown && this.model !== null) {
         this.model.changed = true;
         this.askFrame();
@@ -144,9 +140,9 @@ const HeapView = (() => {
         const item = element('li');
         item.appendChild(picture.slots ? this.table(picture) : this.block(picture));
         list.appendChild(item);
-      }, 'vynechano bloku', 'blocks left out');
+      }, 'vynecháno bloků', 'blocks left out');
       if (this.model.blocks.size === 0)
-        list.appendChild(bilingual('li', 'none', 'Zadny zivy blok.', 'No live block.'));
+        list.appendChild(bilingual('li', 'none', 'Žádný živý blok.', 'No live block.'));
       this.blocksPlace.replaceChildren(list);
     }
 
@@ -154,15 +150,15 @@ const HeapView = (() => {
       const head = element('p', 'head');
       head.appendChild(element('span', 'address', HeapModel.pointer(block.address)));
       head.appendChild(document.createTextNode(' '));
-      head.appendChild(element('span', 'size', block.size + ' B'));
+      head.appendChild(element('span', 'size', HeapModel.grouped(block.size).czech + '\u00a0B'));
       const notes = [];
       if (kind !== null)
         notes.push(bilingual('span', 'kind', kind[0], kind[1]));
       const end = this.model.end;
       if (end === 'returned')
-        notes.push(bilingual('span', 'mark', 'drzen do konce procesu', 'held until the process ended'));
+        notes.push(bilingual('span', 'mark', 'držen do konce procesu', 'held until the process ended'));
       else if (end === 'interrupted')
-        notes.push(bilingual('span', 'mark', 'nikdy neuvolnen', 'never released'));
+        notes.push(bilingual('span', 'mark', 'nikdy neuvolněn', 'never released'));
       for (const note of notes) {
         head.appendChild(document.createTextNode(' '));
         head.appendChild(note);
@@ -174,7 +170,7 @@ const HeapView = (() => {
     // it past an arrow, the row it points to.
     table({block, slots}) {
       const picture = element('div', 'block table');
-      picture.appendChild(this.head(block, ['tabulka ukazatelu', 'table of pointers']));
+      picture.appendChild(this.head(block, ['tabulka ukazatelů', 'table of pointers']));
       const list = element('ol', 'slots');
       addWithGaps(list, slots, ({held, row}) => {
         const slot = element('li', 'slot');
@@ -187,7 +183,7 @@ const HeapView = (() => {
           slot.appendChild(this.block(row));
         }
         list.appendChild(slot);
-      }, 'vynechano ukazatelu a radku', 'pointers and rows left out');
+      }, 'vynecháno ukazatelů a řádků', 'pointers and rows left out');
       picture.appendChild(list);
       return picture;
     }
@@ -215,7 +211,7 @@ const HeapView = (() => {
         }
         item.appendChild(row);
         list.appendChild(item);
-      }, 'vynechano radek bunek', 'lines of cells left out');
+      }, 'vynecháno řádek buněk', 'lines of cells left out');
       picture.appendChild(list);
       return picture;
     }
@@ -227,24 +223,28 @@ const HeapView = (() => {
         list.appendChild(element('li', '', text));
       this.callsPlace.replaceChildren(list);
       this.callsTitle.replaceChildren();
+      const calls = HeapModel.grouped(model.callCount);
       this.callsTitle.appendChild(model.summarised()
-        ? bilingual('span', '', 'Volani (' + number(model.callCount) + ', shrnuta po skupinach)',
-                    '/ Calls (' + number(model.callCount) + ', summed up in runs)')
-        : bilingual('span', '', 'Volani', '/ Calls'));
+        ? bilingual('span', '', 'Volání (' + calls.czech + ', shrnutá po skupinách)',
+                    '/ Calls (' + calls.english + ', summed up in runs)')
+        : bilingual('span', '', 'Volání', '/ Calls'));
       let end = null;
       const live = model.live();
+      const count = HeapModel.grouped(live.count);
+      const bytes = HeapModel.grouped(live.bytes);
+      const blocks = (language) => '(' + count[language] + ', ' + bytes[language] + '\u00a0B)';
       if (model.end !== null && model.allocated === 0) {
-        end = ['Nic nebylo alokovano.', 'Nothing was allocated.'];
+        end = ['Nic nebylo alokováno.', 'Nothing was allocated.'];
       } else if (model.end !== null && live.count === 0) {
-        end = ['Vse uvolneno.', 'All was released.'];
+        end = ['Vše uvolněno.', 'All was released.'];
       } else if (model.end === 'returned') {
-        end = ['Bez free: bloky (' + live.count + ', ' + live.bytes + ' B) drzene do konce procesu vzal zpet system.',
-               'No free: the blocks (' + live.count + ', ' + live.bytes + ' B) held until the process ended were taken back by the system.'];
+        end = ['Bez free: bloky ' + blocks('czech') + ' držené do konce procesu vzal zpět systém.',
+               'No free: the blocks ' + blocks('english') + ' held until the process ended were taken back by the system.'];
       } else if (model.end === 'interrupted') {
-        end = ['Program prerusen: bloky (' + live.count + ', ' + live.bytes + ' B) nikdy neuvolnene vzal zpet system.',
-               'The program was interrupted: the blocks (' + live.count + ', ' + live.bytes + ' B) never released were taken back by the system.'];
+        end = ['Program přerušen: bloky ' + blocks('czech') + ' nikdy neuvolněné vzal zpět systém.',
+               'The program was interrupted: the blocks ' + blocks('english') + ' never released were taken back by the system.'];
       } else if (model.callCount === 0) {
-        end = ['Zatim zadne volani.', 'No calls yet.'];
+        end = ['Zatím žádné volání.', 'No calls yet.'];
       }
       this.endPlace.replaceChildren();
       if (end !== null)

@@ -5,7 +5,8 @@
 // unless text is selected, which it copies. Tab types a tab; Escape and then
 // Tab moves the focus on. A paste goes into the line as if typed, each line
 // end an Enter. A click on the screen that selects nothing is a click where
-// the user types.
+// the user types, and so is a key typed on the screen while the line isn't
+// focused: it goes on into the line.
 //
 // What the keys do to the run goes to the page (terminal.js) through the
 // actions it gives; the line is as wide as what is typed in it, so that it
@@ -31,10 +32,12 @@ const TerminalKeys = (() => {
       line.addEventListener('input', () => this.fit());
       line.addEventListener('compositionstart', () => { this.composing = true; });
       line.addEventListener('compositionend', () => { this.composing = false; });
-      line.addEventListener('paste', (event) => {
+      screen.addEventListener('paste', (event) => {
         event.preventDefault();
-        if (actions.running())
+        if (actions.running()) {
+          this.toLine();
           this.paste(event.clipboardData.getData('text/plain'));
+        }
       });
       screen.addEventListener('keydown', (event) => this.key(event));
       // The touch keys act without taking the focus from the line, so that
@@ -73,6 +76,15 @@ const TerminalKeys = (() => {
 
     focus() {
       this.line.focus({preventScroll: true});
+    }
+
+    // The focus goes on to the line from elsewhere on the screen, its caret
+    // at the end of what it holds.
+    toLine() {
+      if (document.activeElement !== this.line) {
+        this.line.focus();
+        this.line.setSelectionRange(this.line.value.length, this.line.value.length);
+      }
     }
 
     // The line named by the screen's last line, as it waits for the user.
@@ -122,9 +134,10 @@ const TerminalKeys = (() => {
              || String(window.getSelection()) !== '';
     }
 
-    // The keys go to the screen and the line in it. An input method's own
-    // Enter (while it composes, and the 229 of the key that ends it) only
-    // ends its composition.
+    // The keys go to the screen and the line in it, and those typed on the
+    // screen itself on into the line: a character, Backspace, Enter and
+    // Ctrl+D. An input method's own Enter (while it composes, and the 229 of
+    // the key that ends it) only ends its composition.
     key(event) {
       if (!this.actions.running() || this.composing || event.isComposing || event.keyCode === 229)
         return;
@@ -140,8 +153,20 @@ const TerminalKeys = (() => {
         }
         return;
       }
-      if (event.target !== this.line)
-        return;
+      if (event.target !== this.line) {
+        const typed = plain && (event.key.length === 1 || event.key === 'Backspace' || event.key === 'Enter');
+        if (event.target !== this.screen || !(typed || control && event.key.toLowerCase() === 'd'))
+          return;
+        this.toLine();
+        if (event.key.length === 1 || event.key === 'Backspace') {
+          event.preventDefault();
+          const line = this.line;
+          const from = event.key === 'Backspace' ? Math.max(0, line.selectionStart - 1) : line.selectionStart;
+          line.setRangeText(event.key === 'Backspace' ? '' : event.key, from, line.selectionEnd, 'end');
+          this.fit();
+          return;
+        }
+      }
       if (event.key === 'Enter' && plain) {
         event.preventDefault();
         this.send('\n');

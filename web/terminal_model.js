@@ -2,7 +2,9 @@
 // writes, decoded and with its tabs expanded as a terminal shows them; what
 // the user sends, echoed and queued as a terminal in canonical mode queues
 // it; what each of the program's reads takes from the queue; what tells a
-// screen reader of each wait for a line; and how the run ended.
+// screen reader of each wait for a line, and of the end: how the run ended
+// and its last lines; and the transcript, as the program wrote it and the
+// user typed it, for the page to copy.
 //
 // The program's module calls write, read, ended and failed
 // (terminal_library.js, run_main.js); the page (terminal.js) sends the
@@ -14,17 +16,34 @@
 const TerminalModel = (() => {
   const tabStop = 8;
   const longestName = 80;  // characters of the screen's last line that name the line
+  const endLines = 3;  // of the screen's last lines, told at the end
+  const longestEnd = 200;  // characters of them
+
+  // The end of a text, at most so many characters of it from a blank on.
+  function endOf(text, longest) {
+    if (text.length <= longest)
+      return text;
+    const end = text.slice(-longest);
+    return end.slice(end.indexOf(' ') + 1);
+  }
 
   // The name that the screen's last line gives the line where the user
   // types: its text without the blanks around it; of a long one, such as
-  // prompts answered ahead, its end, from a blank on.
+  // prompts answered ahead, its end.
   function nameOf(text) {
-    let name = text.trim();
-    if (name.length > longestName) {
-      name = name.slice(-longestName);
-      name = name.slice(name.indexOf(' ') + 1);
-    }
-    return name;
+    return endOf(text.trim(), longestName);
+  }
+
+  // What a screen reader is told of the screen's last lines at the end:
+  // the last three that hold more than blanks, each with its runs of
+  // blanks as one (a table's fields, which a voice reads alike), one line
+  // to a line; as many of them as fit in 200 characters, or of a longer
+  // last line its end.
+  function endLinesOf(lines) {
+    const told = lines.slice(-endLines).map((line) => line.trim().replace(/\s+/g, ' '));
+    while (told.length > 1 && told.join('\n').length > longestEnd)
+      told.shift();
+    return endOf(told.join('\n'), longestEnd);
   }
 
   class TerminalModel {
@@ -38,14 +57,15 @@ const TerminalModel = (() => {
       this.encoder = new TextEncoder();
       this.column = 0;  // of the screen's last line, for the tab stops
       this.openLine = '';  // the screen's last line, which a line end has not yet ended
-      this.lastLine = '';  // the last line that a line end ended and that holds more than blanks
+      this.endedLines = [];  // the last lines that a line end ended and that hold more than blanks
+      this.written = [];  // the transcript: what the program wrote and the user sent, as they were
       this.queue = [];  // what was sent and not read: byte arrays, and null for an end of the input
       this.waiting = null;  // the read that waits for the next line: {room, deliver}
       this.told = false;  // whether the wait for the line was told
       this.started = false;  // whether the program has asked for a line yet
       this.announced = '';  // what the live region was last given
       this.over = false;  // whether the program has ended or been interrupted
-      this.end = null;  // how the run ended, until it is told: {czech, english}
+      this.end = null;  // how the run ended, until it is told: {czech, english, lines}
     }
 
     // Shows text as a terminal does, tabs expanded.
@@ -75,25 +95,42 @@ const TerminalModel = (() => {
       this.column = lineStart === -1 ? this.column + piece.length : piece.length - lineStart - 1;
     }
 
-    // Keeps the screen's last line and the last ended line that holds more
-    // than blanks, which name the line once the program waits.
+    // Keeps the screen's last line and the last three ended lines that hold
+    // more than blanks, which name the line once the program waits and are
+    // told at the end: looked for from the end of what is shown, no further
+    // back than they are.
     remember(shown) {
-      const end = shown.lastIndexOf('\n');
-      if (end === -1) {
+      const last = shown.lastIndexOf('\n');
+      if (last === -1) {
         this.openLine += shown;
         return;
       }
-      const ended = shown.slice(0, end).trimEnd();
-      const start = ended.lastIndexOf('\n');
-      const last = start === -1 ? this.openLine + ended : ended.slice(start + 1);
-      if (/\S/.test(last))
-        this.lastLine = last;
-      this.openLine = shown.slice(end + 1);
+      // Line by line back from the last line end; the first line of what
+      // is shown goes on from the open line before it.
+      const found = [];
+      for (let end = last; end !== -1 && found.length < endLines;) {
+        const start = end === 0 ? -1 : shown.lastIndexOf('\n', end - 1);
+        const line = start === -1 ? this.openLine + shown.slice(0, end) : shown.slice(start + 1, end);
+        if (/\S/.test(line))
+          found.unshift(line.trimEnd());
+        end = start;
+      }
+      this.endedLines = this.endedLines.concat(found).slice(-endLines);
+      this.openLine = shown.slice(last + 1);
     }
 
     write(bytes) {
-      if (!this.over)
-        this.show(this.decoder.decode(bytes, {stream: true}));
+      if (!this.over) {
+        const text = this.decoder.decode(bytes, {stream: true});
+        this.written.push(text);
+        this.show(text);
+      }
+    }
+
+    // The transcript: what the program wrote, tabs and all, and what the
+    // user sent, as a terminal's screen holds them.
+    transcript() {
+      return this.written.join('');
     }
 
     // Gives the program at most `room` bytes of what was sent, no further
@@ -120,11 +157,14 @@ const TerminalModel = (() => {
 
     // The user sends a line: its text with its line end, or without one
     // (Ctrl+D on a line that holds text); '' (Ctrl+D on an empty line) ends
-    // the input. What is sent is echoed.
+    // the input. What is sent is echoed, while the program runs.
     send(text) {
+      if (this.over)
+        return;
       if (text === '') {
         this.queue.push(null);
       } else {
+        this.written.push(text);
         this.show(text);
         this.queue.push(this.encoder.encode(text));
       }
@@ -145,7 +185,8 @@ const TerminalModel = (() => {
       this.told = true;
       const first = !this.started;
       this.started = true;
-      const name = nameOf(/\S/.test(this.openLine) ? this.openLine : this.lastLine);
+      const last = this.endedLines.length > 0 ? this.endedLines[this.endedLines.length - 1] : '';
+      const name = nameOf(/\S/.test(this.openLine) ? this.openLine : last);
       // The same prompt again is news too, which a live region would not
       // announce if its text stayed the same: a non-breaking space tells it
       // from the one before.
@@ -153,8 +194,8 @@ const TerminalModel = (() => {
       return {name, announcement: this.announced, first};
     }
 
-    // Once the screen shows all that was written, how the run ended, once;
-    // else null.
+    // Once the screen shows all that was written, how the run ended and
+    // the screen's last lines, once; else null.
     tellEnd() {
       const end = this.end;
       this.end = null;
@@ -165,13 +206,16 @@ const TerminalModel = (() => {
       if (this.over)
         return;
       this.over = true;
-      this.show(this.decoder.decode());
-      this.end = {czech, english};
+      const rest = this.decoder.decode();
+      this.written.push(rest);
+      this.show(rest);
+      const lines = /\S/.test(this.openLine) ? this.endedLines.concat([this.openLine]) : this.endedLines;
+      this.end = {czech, english, lines: endLinesOf(lines)};
       this.listener.end(interrupted);
     }
 
     ended(code) {
-      this.finish('Program skoncil se stavem ' + code + '.', 'The program ended with status ' + code + '.');
+      this.finish('Program skončil se stavem ' + code + '.', 'The program ended with status ' + code + '.');
     }
 
     failed() {
@@ -184,8 +228,9 @@ const TerminalModel = (() => {
     interrupt(typed) {
       if (this.over)
         return;
+      this.written.push(typed + '^C\n');
       this.show(typed + '^C\n');
-      this.finish('Program skoncil se stavem 130.', 'The program ended with status 130.', true);
+      this.finish('Program skončil se stavem 130.', 'The program ended with status 130.', true);
     }
   }
 

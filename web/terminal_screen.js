@@ -1,28 +1,36 @@
 // The page's screen: the whole transcript of a run, as the terminal's model
-// (terminal_model.js) gives it, and the line where the user types at its
-// end; following the end while the learner is there, and keeping the line
-// in view above an on-screen keyboard.
+// (terminal_model.js) gives it, in rows of 80 columns (terminal_rows.js),
+// and the line where the user types at its end; following the end while
+// the learner is there, sideways too where the window is narrower than the
+// rows, and keeping the line and the touch keys in view above an on-screen
+// keyboard.
 //
 // It keeps the transcript in chunks of a few thousand lines: the chunks
-// before the last are laid out only while they are in view, so a run's cost
-// grows with its output, not with its square. Output is put on the screen
-// once a frame, a frame's worth at a time, so that the page paints as it
-// goes; once all of it is shown, the screen tells that it has caught up, at
-// the frame that a catchUp() asks for too.
+// before the last, and a long line's full segments, are laid out only while
+// they are in view, so a run's cost grows with its output, not with its
+// square. Output is put on the screen once a frame, a frame's worth at a
+// time, so that the page paints as it goes; once all of it is shown, the
+// screen tells that it has caught up, at the frame that a catchUp() asks
+// for too.
 'use strict';
 
 const TerminalScreen = (() => {
-  const linesPerChunk = 2000;
-  const segmentLength = 8192;
   const charactersPerFrame = 1 << 20;  // of output put on the screen, laid out before the frame is painted
+  // The rows' box is half a column wider than 80 columns (style.css), so
+  // that 80 of them fit whatever the rounding of their widths.
+  const boxColumns = TerminalRows.columns + 0.5;
 
   class TerminalScreen {
-    // screen: the element that shows the transcript; line: the input at its
-    // end; caughtUp: called at each frame that leaves nothing to put.
-    constructor(screen, line, caughtUp) {
+    // screen: the element that scrolls the transcript; line: the input at
+    // its end, in the box of the rows; touchKeys: kept in view with the
+    // line; caughtUp: called at each frame that leaves nothing to put.
+    constructor(screen, line, touchKeys, caughtUp) {
       this.screen = screen;
       this.line = line;
+      this.rowsBox = line.parentNode;
+      this.touchKeys = touchKeys;
       this.caughtUp = caughtUp;
+      this.rows = new TerminalRows();
       this.frameAsked = false;
       this.clear();
       line.addEventListener('focus', () => this.keepLineInView());
@@ -31,19 +39,15 @@ const TerminalScreen = (() => {
     }
 
     // Empties the screen, and drops what was not yet put on it. Its last,
-    // open chunk reads on into the line; the open chunk's lines so far, its
-    // widest and the columns of its last are kept, and its last line's open
+    // open chunk reads on into the line, and so does a long line's open
     // segment.
     clear() {
-      while (this.screen.firstChild !== this.line)
-        this.screen.removeChild(this.screen.firstChild);
+      while (this.rowsBox.firstChild !== this.line)
+        this.rowsBox.removeChild(this.rowsBox.firstChild);
+      this.rows.clear();
       this.pending = [];
       this.openChunk = null;
-      this.openLines = 0;
-      this.openWidest = 0;
-      this.openColumns = 0;
       this.openSegment = null;
-      this.openSegmentColumns = 0;
     }
 
     // Text to put on the screen at the next frame.
@@ -87,83 +91,36 @@ const TerminalScreen = (() => {
         this.followEnd();
     }
 
-    openNewChunk() {
-      this.openChunk = document.createElement('span');
-      this.openChunk.className = 'open';
-      this.screen.insertBefore(this.openChunk, this.line);
-      this.openLines = 0;
-      this.openWidest = 0;
-    }
-
-    // A full chunk keeps the size of its lines for when it is out of view
-    // and not laid out.
-    closeChunk() {
-      this.openChunk.className = 'chunk';
-      this.openChunk.style.setProperty('--lines', this.openLines);
-      this.openChunk.style.setProperty('--columns', this.openWidest);
-      this.openChunk = null;
-      this.openSegment = null;
-    }
-
-    // Each piece is a text node of its own: the browser copies a text node
-    // whole to append to it.
-    addText(text) {
-      if (text !== '') {
-        this.openChunk.appendChild(document.createTextNode(text));
-        this.openSegment = null;
-      }
-    }
-
-    // A line is laid out whole, and one of megabytes (a long run's prompts,
-    // which end in no line end) would take seconds: beyond segmentLength
-    // columns it goes on in segments, each laid out only while in view.
-    addSegments(text) {
-      while (text !== '') {
-        if (this.openSegment === null || this.openSegmentColumns === segmentLength) {
-          this.openSegment = document.createElement('span');
-          this.openSegment.className = 'segment';
-          this.openSegmentColumns = 0;
-          this.openChunk.appendChild(this.openSegment);
-        }
-        const part = text.slice(0, segmentLength - this.openSegmentColumns);
-        this.openSegment.appendChild(document.createTextNode(part));
-        this.openSegmentColumns += part.length;
-        this.openSegment.style.setProperty('--columns', this.openSegmentColumns);
-        text = text.slice(part.length);
-      }
-    }
-
-    // Puts text on the screen: into the open chunk until it holds its
-    // lines, then into a new one.
+    // Puts text on the screen, piece by piece as the rows place it: each
+    // a text node of its own, for the browser copies a text node whole to
+    // append to it. A full chunk keeps the rows of its lines for when it is
+    // out of view and not laid out, and a full segment its own.
     putOnScreen(text) {
-      let from = 0;  // where the line being looked at goes on
-      let plainFrom = 0;  // where the text not yet put goes on
-      while (from < text.length) {
-        if (this.openChunk === null)
-          this.openNewChunk();
-        const end = text.indexOf('\n', from);
-        const lineEnd = end === -1 ? text.length : end;
-        if (this.openColumns + lineEnd - from > segmentLength) {
-          this.addText(text.slice(plainFrom, from));
-          const plainColumns = Math.max(0, segmentLength - this.openColumns);
-          this.addText(text.slice(from, from + plainColumns));
-          this.addSegments(text.slice(from + plainColumns, lineEnd));
-          plainFrom = lineEnd;
+      for (const piece of this.rows.place(text)) {
+        if (this.openChunk === null) {
+          this.openChunk = document.createElement('span');
+          this.openChunk.className = 'open';
+          this.rowsBox.insertBefore(this.openChunk, this.line);
         }
-        this.openColumns += lineEnd - from;
-        if (end === -1)
-          break;
-        this.openWidest = Math.max(this.openWidest, this.openColumns);
-        this.openColumns = 0;
-        from = end + 1;
-        if (++this.openLines === linesPerChunk) {
-          this.addText(text.slice(plainFrom, from));
-          plainFrom = from;
-          this.closeChunk();
+        const node = document.createTextNode(piece.text);
+        if (piece.segment) {
+          if (this.openSegment === null)
+            this.openSegment = this.openChunk.appendChild(document.createElement('span'));
+          this.openSegment.appendChild(node);
+        } else {
+          this.openSegment = null;
+          this.openChunk.appendChild(node);
+        }
+        if (piece.closes === 'segment') {
+          this.openSegment.className = 'segment';
+          this.openSegment.style.setProperty('--rows', TerminalRows.segmentLength / TerminalRows.columns);
+          this.openSegment = null;
+        } else if (piece.closes === 'chunk') {
+          this.openChunk.className = 'chunk';
+          this.openChunk.style.setProperty('--rows', piece.rows);
+          this.openChunk = null;
         }
       }
-      if (plainFrom < text.length)
-        this.addText(plainFrom === 0 ? text : text.slice(plainFrom));
     }
 
     // Whether the learner is at the end of the screen, where it follows the
@@ -173,24 +130,31 @@ const TerminalScreen = (() => {
       return screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 4;
     }
 
+    // The end in view: the last row, and sideways the line where the user
+    // types or, once it is gone, the column where the text ends.
     followEnd() {
       const screen = this.screen;
       const line = this.line;
       screen.scrollTop = screen.scrollHeight;
-      const cursor = line.hidden ? 0 : line.offsetLeft + line.offsetWidth + line.offsetHeight;
-      screen.scrollLeft = Math.max(0, cursor - screen.clientWidth);
+      const column = this.rowsBox.offsetWidth / boxColumns;
+      const end = line.hidden ? this.rowsBox.offsetLeft + this.rows.column() * column
+                              : line.offsetLeft + line.offsetWidth;
+      screen.scrollLeft = Math.max(0, end + 2 * column - screen.clientWidth);
       this.keepLineInView();
     }
 
-    // The line stays in view above an on-screen keyboard, which narrows the
-    // visual viewport.
+    // The line and the touch keys under the screen stay in view above an
+    // on-screen keyboard, which narrows the visual viewport; where both
+    // can't, the line does.
     keepLineInView() {
       if (document.activeElement !== this.line || !window.visualViewport)
         return;
       const box = this.line.getBoundingClientRect();
+      const keys = this.touchKeys.getBoundingClientRect();
+      const bottom = keys.height > 0 ? Math.max(box.bottom, keys.bottom) : box.bottom;
       const view = window.visualViewport;
-      const below = box.bottom - (view.offsetTop + view.height);
       const above = view.offsetTop - box.top;
+      const below = Math.min(bottom - (view.offsetTop + view.height), -above);
       // Whole pixels: a scroll by a fraction may be rounded to nothing.
       if (below > 0)
         window.scrollBy(0, Math.ceil(below));

@@ -1,15 +1,18 @@
 """Both programs' pages in a real browser, headless Chromium driven by
 Selenium: a learner's sessions typed key by key, each line only once its
 prompt is on the screen, and the screen compared with what a terminal shows
-for the same typing, echo included. Then the page's other ways in and out,
-each on its own: the keys after the end, Tab and Escape then Tab, pastes of
-several lines, an input method's Enter, the touch keys at a phone's width,
-Ctrl+C, no wrapping at 320 px, the focus rings, following the end, the
-loading line and the failures to load, the back/forward cache, a run of
-100,000 elements, and axe-core's checks at a desktop's and a phone's width.
-Last the view of the heap: its region and button, the blocks, slots and
-cells of a matrix and of an array, the calls in order, a run's ends, a big
-run's summary, and axe-core with the view shown.
+for the same typing, echo included, and what the live regions tell at the
+end. Then the page's other ways in and out, each on its own: the keys after
+the end, Tab and Escape then Tab, pastes of several lines, an input method's
+Enter, the touch keys at a phone's width, Ctrl+C, keys typed on the screen,
+the copy of the output, rows of 80 columns at 1280, 360 and 320 px, the help
+on a phone, the layout as the view of the heap is shown and hidden, the
+focus rings, following the end, the loading line and the failures to load,
+the back/forward cache, a run of 100,000 elements, and axe-core's checks at
+a desktop's and a phone's width. Last the view of the heap: its region and
+button, the blocks, slots and cells of a matrix and of an array, the calls
+in order, a run's ends, a big run's summary, the grouped numbers, and
+axe-core with the view shown.
 
     browser_test.py SITE OUTPUT
 
@@ -114,6 +117,11 @@ class Failure(Exception):
     pass
 
 
+def ended(status):
+    """The status line at a run's end, in Czech and in English."""
+    return "Program skončil se stavem %d. The program ended with status %d." % (status, status)
+
+
 def expected_screens(steps):
     """The whole screen expected at each step, where "..." stands for the
     screen of the step before, and tabs stop every 8 columns."""
@@ -179,7 +187,7 @@ def play(driver, name, program, steps, status):
         wait_for_screen(driver, screen, "%s, step %d" % (name, number + 1))
         type_keys(driver, keys)
     # The status line, in Czech and in English.
-    words = "Program skoncil se stavem %d.The program ended with status %d." % (status, status)
+    words = ended(status)
     try:
         WebDriverWait(driver, WAIT, poll_frequency=0.02).until(
             lambda d: d.find_element(By.ID, "status").get_attribute("textContent") == words)
@@ -189,6 +197,13 @@ def play(driver, name, program, steps, status):
     # key meant for the program starts a run or reaches the screen.
     if driver.execute_script("return document.activeElement.id") != "screen":
         raise Failure("%s: the screen does not have the focus after the end" % name)
+    # A screen reader hears the last three lines that hold more than blanks,
+    # each with its blanks as one, and the status, once.
+    lines = [" ".join(line.split()) for line in screens[-1].split("\n") if line.strip()][-3:]
+    told = [text for text in announced(driver) if words in text]
+    pattern = re.escape("\n".join(lines) + "\n" + words).replace(re.escape("{address}"), "(0x[0-9a-f]+|[0-9]+)")
+    if len(told) != 1 or not re.fullmatch(pattern, told[0]):
+        raise Failure("%s: at the end the live regions tell %r" % (name, announced(driver)))
     if name == "the error end":
         shown = screen_text(driver)
         type_keys(driver, [ENTER, " ", "5", ENTER, CTRL_D, CTRL_C])
@@ -198,6 +213,20 @@ def play(driver, name, program, steps, status):
                           % (name, screen_text(driver), status_text(driver)))
         if driver.execute_script("return document.activeElement.id") == "again":
             raise Failure("%s: keys after the end moved the focus to the button to run again" % name)
+
+
+def announced(driver):
+    """What the page's live regions hold, as the accessibility tree gives
+    it to a screen reader: each region's text."""
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    by_id = {node["nodeId"]: node for node in nodes}
+
+    def text(node):
+        if node.get("role", {}).get("value") == "StaticText":
+            return node.get("name", {}).get("value", "")
+        return "".join(text(by_id[child]) for child in node.get("childIds", []) if child in by_id)
+    return [text(node) for node in nodes if not node.get("ignored") and any(
+        p["name"] == "live" and p["value"].get("value") != "off" for p in node.get("properties", []))]
 
 
 def open_page(driver, base, program):
@@ -212,7 +241,7 @@ def open_page(driver, base, program):
 
 
 MATRIX_OPENING = "Zadej pocet radku a sloupcu:\nZadej:\n"
-STATUS_130 = "Program skoncil se stavem 130.The program ended with status 130."
+STATUS_130 = ended(130)
 DESKTOP = (820, 760)
 PHONE = (360, 640)
 
@@ -248,13 +277,14 @@ def size_window(driver, size, touch=False):
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
 
 
-def paste_event(driver, text):
-    """Pastes text into the line as a paste event carrying it."""
+def paste_event(driver, text, into="line"):
+    """Pastes text into the line, or another element, as a paste event
+    carrying it."""
     driver.execute_script("""
         var data = new DataTransfer();
         data.setData('text/plain', arguments[0]);
-        document.getElementById('line').dispatchEvent(
-            new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));""", text)
+        document.getElementById(arguments[1]).dispatchEvent(
+            new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));""", text, into)
 
 
 def allow_clipboard(driver, base):
@@ -349,10 +379,10 @@ def check_tab_and_escape(driver, base):
     if "Escape then Tab moves the focus on" not in described or "Escape a pak Tab" not in described:
         raise Failure("the line's description does not tell of Escape then Tab: %r" % described)
     type_keys(driver, [Keys.ESCAPE, Keys.TAB])
-    if active_id(driver) != "A" or line_value(driver) != "":
+    if active_id(driver) != "copy" or line_value(driver) != "":
         raise Failure("Escape then Tab left the focus on %s, %r in the line"
                       % (active_id(driver), line_value(driver)))
-    check_focus_ring(driver, "the Back link")
+    check_focus_ring(driver, "the button that copies the output")
 
 
 def check_pastes(driver, base):
@@ -373,7 +403,7 @@ def check_pastes(driver, base):
     if line_value(driver) != "4":
         raise Failure("after the paste the line holds %r" % line_value(driver))
     type_keys(driver, ["0", ENTER])
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the pasted matrix")
+    wait_for_status(driver, ended(0), "the pasted matrix")
     if not screen_text(driver).endswith("40\n         1\t       2.5\t\n        -3\t        40\t\n".expandtabs(8)):
         raise Failure("the pasted matrix ends %r" % screen_text(driver)[-80:])
 
@@ -394,15 +424,39 @@ def check_input_method(driver, base):
     wait_for_screen(driver, "Zadej pocet prvku\n2\nZadej prvek na pozici [1]: ", "Enter after the composition")
 
 
+TOUCH_KEYS = {"ctrl-d": "Ctrl+D: konec vstupu / end of input", "ctrl-c": "Ctrl+C: zastavit / stop"}
+
+
+def in_window(driver, element_ids):
+    """Whether the elements stand within the visual viewport, above an
+    on-screen keyboard."""
+    return driver.execute_script("""
+        return arguments[0].every(function (id) {
+            var box = document.getElementById(id).getBoundingClientRect();
+            return box.height > 0 && box.top >= 0 && box.bottom <= visualViewport.height;
+        });""", element_ids)
+
+
 def check_touch_keys(driver, base, output):
-    """On a phone's touch screen the keys Ctrl+D and Ctrl+C are there and
-    act without taking the focus from the line, whose keyboard stays."""
+    """On a phone's touch screen the keys Ctrl+D and Ctrl+C are there, named
+    for what they do, in the window beside the line with the view of the
+    heap open too, and act without taking the focus from the line, whose
+    keyboard stays."""
     size_window(driver, PHONE, touch=True)
     open_page(driver, base, "matrixdemo")
     wait_for_screen(driver, MATRIX_OPENING, "a phone's opening")
     shown = driver.execute_script("return getComputedStyle(document.getElementById('keys')).display")
     if shown == "none":
         raise Failure("a touch screen has no touch keys")
+    names = {key: driver.find_element(By.ID, key).accessible_name for key in TOUCH_KEYS}
+    if names != TOUCH_KEYS:
+        raise Failure("the touch keys are named %r" % names)
+    tap(driver, "memory-button")
+    tap(driver, "screen")
+    wait_until(driver, lambda: active_id(driver) == "line" and heap_state(driver)["shown"],
+               "with the view of the heap open, a tap on the screen leaves the focus on %s" % active_id(driver))
+    wait_until(driver, lambda: in_window(driver, ["line", "ctrl-d", "ctrl-c"]),
+               "with the view of the heap open, the line or the touch keys are out of the window")
     type_keys(driver, ["2 3", ENTER])
     for element in ["1", "2.5", "3.14159", "-7", "12.34"]:
         type_keys(driver, [element, ENTER])
@@ -414,18 +468,17 @@ def check_touch_keys(driver, base, output):
     driver.execute_script("window.scrollTo(0, 0)")
     driver.save_screenshot(os.path.join(output, "matrixdemo-phone.png"))
     # An on-screen keyboard takes the lower half of the window: the line
-    # stays above it.
+    # and the touch keys stay above it.
     size_window(driver, (PHONE[0], PHONE[1] // 2), touch=True)
-    wait_until(driver, lambda: driver.execute_script(
-        "var box = document.getElementById('line').getBoundingClientRect();"
-        " return box.top >= 0 && box.bottom <= visualViewport.height"), "the keyboard hides the line")
+    wait_until(driver, lambda: in_window(driver, ["line", "ctrl-d", "ctrl-c"]),
+               "the keyboard hides the line or the touch keys")
     size_window(driver, PHONE, touch=True)
     # 123 and Ctrl+D send 123 without a line end; a second Ctrl+D ends the input.
     tap(driver, "ctrl-d")
     if active_id(driver) != "line":
         raise Failure("the Ctrl+D key took the focus to %s" % active_id(driver))
     tap(driver, "ctrl-d")
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the phone's matrix")
+    wait_for_status(driver, ended(0), "the phone's matrix")
     if not screen_text(driver).endswith(("Zadej prvek na pozici [2][3]: 123" + MATRIX_TABLE).expandtabs(8)):
         raise Failure("the phone's matrix ends %r" % screen_text(driver)[-120:])
     if driver.execute_script("return getComputedStyle(document.getElementById('keys')).display") != "none":
@@ -485,38 +538,257 @@ def check_interrupt(driver, base):
         raise Failure("after Ctrl+C the focus is on %s" % active_id(driver))
 
 
+def check_keys_on_screen(driver, base):
+    """While a run waits, Tab from the button before the screen stops on
+    the screen, and the keys typed there go on into the line where the
+    learner types: characters, Backspace, Enter, and a paste."""
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "keys on the screen")
+    driver.execute_script("document.getElementById('memory-button').focus()")
+    type_keys(driver, [Keys.TAB])
+    if active_id(driver) != "screen":
+        raise Failure("Tab from the button before the screen goes to %s" % active_id(driver))
+    type_keys(driver, ["2 4"])
+    if (active_id(driver), line_value(driver)) != ("line", "2 4"):
+        raise Failure("keys typed on the screen left %r in the line and the focus on %s"
+                      % (line_value(driver), active_id(driver)))
+    driver.execute_script("document.getElementById('screen').focus()")
+    type_keys(driver, [Keys.BACKSPACE, "3", ENTER])
+    wait_for_screen(driver, MATRIX_OPENING + "2 3\nZadej prvek na pozici [1][1]: ", "keys on the screen")
+    driver.execute_script("document.getElementById('screen').focus()")
+    type_keys(driver, [ENTER])
+    driver.execute_script("document.getElementById('screen').focus()")
+    paste_event(driver, "4\n5", into="screen")
+    wait_for_screen(driver, MATRIX_OPENING + "2 3\nZadej prvek na pozici [1][1]: \n4\nZadej prvek na pozici [1][2]: ",
+                    "Enter and a paste on the screen")
+    if (active_id(driver), line_value(driver)) != ("line", "5"):
+        raise Failure("a paste on the screen left %r in the line and the focus on %s"
+                      % (line_value(driver), active_id(driver)))
+
+
+def check_copy(driver, base):
+    """"Copy the output" copies the transcript alone: the program's output
+    with its tabs and the lines as they were typed, a tab in one of them;
+    and so it does where the page has no clipboard API, as on a plain http
+    server. A copy of the status has a blank between its languages."""
+    allow_clipboard(driver, base)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the copy")
+    type_keys(driver, ["2 4", Keys.BACKSPACE, "3", ENTER])
+    wait_for_screen(driver, MATRIX_OPENING + "2 3\nZadej prvek na pozici [1][1]: ", "the copy")
+    type_keys(driver, ["1", Keys.TAB, "2.5", ENTER])
+    paste_event(driver, "3\n-7 12.34 123\n")
+    wait_for_status(driver, ended(0), "the copy")
+    transcript = (MATRIX_OPENING + "2 3\nZadej prvek na pozici [1][1]: 1\t2.5\n"
+                  "Zadej prvek na pozici [1][2]: Zadej prvek na pozici [1][3]: 3\n"
+                  "Zadej prvek na pozici [2][1]: -7 12.34 123\nZadej prvek na pozici [2][2]: Zadej prvek na pozici [2][3]: "
+                  "         1\t       2.5\t         3\t\n        -7\t        12\t   1.2e+02\t\n")
+    for way in ["the clipboard API", "a selection"]:
+        if way == "a selection":
+            driver.execute_script("window.clipboardApi = navigator.clipboard;"
+                                  " Object.defineProperty(navigator, 'clipboard', {value: undefined, configurable: true})")
+        driver.execute_async_script(
+            "var done = arguments[arguments.length - 1]; navigator.clipboard ? navigator.clipboard.writeText('-').then(done)"
+            " : window.clipboardApi.writeText('-').then(done)")
+        driver.find_element(By.ID, "copy").click()
+        wait_until(driver, lambda: driver.find_element(By.ID, "copied").text != "", "no word of the copy")
+        copied = driver.execute_async_script(
+            "var done = arguments[arguments.length - 1]; (navigator.clipboard || window.clipboardApi).readText().then(done)")
+        if copied != transcript:
+            raise Failure("through %s the copy is %r, not %r" % (way, copied, transcript))
+        note = driver.find_element(By.ID, "copied").text
+        if note != "Výstup je zkopírován. The output was copied.":
+            raise Failure("through %s the copy tells %r" % (way, note))
+    selected = driver.execute_script("getSelection().selectAllChildren(document.getElementById('status'));"
+                                     " return String(getSelection())")
+    if selected != ended(0):
+        raise Failure("the status copies as %r" % selected)
+
+
+# The screen's rows as the browser lays them out: the characters of each,
+# in order, by where they stand; an empty line has none, and no row.
+SCREEN_ROWS = """
+    var rows = new Map();
+    var walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
+    var range = document.createRange();
+    while (walker.nextNode()) {
+        var text = walker.currentNode;
+        for (var i = 0; i < text.data.length; i++) {
+            if (text.data[i] === '\\n')
+                continue;
+            range.setStart(text, i);
+            range.setEnd(text, i + 1);
+            var top = Math.round(range.getBoundingClientRect().top);
+            rows.set(top, (rows.get(top) || '') + text.data[i]);
+        }
+    }
+    return Array.from(rows.values());"""
+
+
+def terminal_rows(text):
+    """The rows of a terminal 80 columns wide that shows the text, but for
+    the empty ones."""
+    return [line[i:i + 80] for line in text.split("\n") for i in range(0, len(line), 80)]
+
+
+def check_rows(driver, expected, what):
+    rows = driver.execute_script(SCREEN_ROWS)
+    if rows != terminal_rows(expected):
+        raise Failure("%s: the screen's rows are %r, not a terminal's %r" % (what, rows, terminal_rows(expected)))
+
+
+def in_view(driver, element_id):
+    """Whether the element stands within the screen's box as it is
+    scrolled, sideways and up and down."""
+    return driver.execute_script("""
+        var box = document.getElementById(arguments[0]).getBoundingClientRect();
+        var screen = document.getElementById('screen');
+        var view = screen.getBoundingClientRect();
+        return box.left >= view.left && box.right <= view.left + screen.clientWidth
+               && box.top >= view.top && box.bottom <= view.top + screen.clientHeight;""", element_id)
+
+
+def widths(driver):
+    """The page's width and the window's, and the screen's scrolled width
+    and its width in view."""
+    return driver.execute_script("""
+        var screen = document.getElementById('screen');
+        return [document.documentElement.scrollWidth, innerWidth, screen.scrollWidth, screen.clientWidth];""")
+
+
+def check_wrapping(driver, base):
+    """Answers typed ahead put the prompts and the table on one long line,
+    which the screen wraps at 80 columns as a terminal does: at 1280 px all
+    of it in view; at 360 px the screen scrolls sideways and keeps the line
+    where the learner types in view, and at the end the last rows."""
+    prompts = "".join("Zadej prvek na pozici [%d][%d]: " % (i // 3 + 1, i % 3 + 1) for i in range(6))
+    screen = (MATRIX_OPENING + "2 3 1 2 3 4 5 6\n" + prompts + "         1\t         2\t         3\t\n"
+              + "         4\t         5\t         6\t\n").expandtabs(8)
+    size_window(driver, WIDE)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the long line")
+    paste_event(driver, "2 3 1 2 3 4 5 6\n")
+    wait_for_status(driver, ended(0), "the long line")
+    check_rows(driver, screen, "at %d px" % WIDE[0])
+    page, window, scrolled, seen = widths(driver)
+    if scrolled > seen or page > window:
+        raise Failure("at %d px the screen is %d px wide, %d in view, the page %d" % (WIDE[0], scrolled, seen, page))
+    size_window(driver, PHONE, touch=True)
+    open_page(driver, base, "matrixdemo")
+    wait_for_screen(driver, MATRIX_OPENING, "the long line at 360 px")
+    paste_event(driver, "2 3 1 2 3\n")
+    waiting = MATRIX_OPENING + "2 3 1 2 3\n" + prompts[:4 * 30]
+    wait_for_screen(driver, waiting, "the long line at 360 px")
+    check_rows(driver, waiting, "at 360 px")
+    wait_until(driver, lambda: in_view(driver, "line"), "at 360 px the line is out of the screen's view")
+    page, window, scrolled, seen = widths(driver)
+    if scrolled <= seen or page > window:
+        raise Failure("at 360 px the screen does not scroll sideways (%d of %d px), or the page is %d px wide"
+                      % (seen, scrolled, page))
+    type_keys(driver, ["4 5 6", ENTER])
+    wait_for_status(driver, ended(0), "the long line at 360 px")
+    check_rows(driver, waiting + "4 5 6\n" + screen[len(MATRIX_OPENING + "2 3 1 2 3 4 5 6\n" + prompts[:4 * 30]):],
+               "at 360 px at the end")
+    scrolled_to = driver.execute_script("var s = document.getElementById('screen');"
+                                        " return [s.scrollLeft, s.scrollTop + s.clientHeight >= s.scrollHeight - 4]")
+    if scrolled_to != [0, True]:
+        raise Failure("at 360 px the end is not in view: the screen scrolled to %r" % scrolled_to)
+
+
 def check_narrow(driver, base):
-    """At 320 px a table row of eight fields, 128 columns, is one screen
-    line: the screen scrolls sideways, and the page is as wide as the
-    window."""
+    """At 320 px a table row of four fields, 64 columns, is one row, and one
+    of eight, 128 columns, two, as in a terminal of 80 columns; the screen
+    scrolls sideways, and the page is as wide as the window."""
     size_window(driver, (320, 640), touch=True)
     open_page(driver, base, "matrixdemo")
-    wait_for_screen(driver, MATRIX_OPENING, "at 320 px")
-    type_keys(driver, ["1 8", ENTER] + [key for v in range(1, 9) for key in (str(v), ENTER)])
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "at 320 px")
-    row = "".join("%10d\t" % v for v in range(1, 9)).expandtabs(8)
-    lines, page, window, screen, seen = driver.execute_script("""
-        var row = arguments[0];
-        var walker = document.createTreeWalker(document.getElementById('screen'), NodeFilter.SHOW_TEXT);
-        var lines = -1;
-        while (walker.nextNode()) {
-            var at = walker.currentNode.data.indexOf(row);
-            if (at !== -1) {
-                var range = document.createRange();
-                range.setStart(walker.currentNode, at);
-                range.setEnd(walker.currentNode, at + row.length);
-                lines = new Set(Array.from(range.getClientRects(), function (box) { return Math.round(box.top); })).size;
-            }
-        }
-        var screen = document.getElementById('screen');
-        return [lines, document.documentElement.scrollWidth, innerWidth, screen.scrollWidth, screen.clientWidth];""",
-                                                             row)
-    if lines != 1:
-        raise Failure("at 320 px the table row takes %d screen lines" % lines)
+    for fields in [4, 8]:
+        if fields == 8:
+            driver.find_element(By.ID, "again").click()
+        wait_for_screen(driver, MATRIX_OPENING, "at 320 px")
+        type_keys(driver, ["1 %d" % fields, ENTER] + [key for v in range(1, fields + 1) for key in (str(v), ENTER)])
+        wait_for_status(driver, ended(0), "at 320 px")
+        row = "".join("%10d\t" % v for v in range(1, fields + 1)).expandtabs(8)
+        rows = driver.execute_script(SCREEN_ROWS)
+        if rows[-2 if fields == 8 else -1:] != terminal_rows(row):
+            raise Failure("at 320 px the table row of %d fields is the rows %r" % (fields, rows[-2:]))
+    page, window, screen, seen = widths(driver)
     if page > window:
         raise Failure("at 320 px the page is %d px wide" % page)
     if screen <= seen:
         raise Failure("at 320 px the screen does not scroll sideways (%d of %d px)" % (seen, screen))
+
+
+def check_phone_help(driver, base):
+    """On a touch screen the help is short and the rest of it behind a
+    disclosure, so that the screen starts in the window's upper half; with
+    a mouse all of it shows, without one."""
+    size_window(driver, PHONE, touch=True)
+    open_page(driver, base, "arraydemo")
+    help_state = """
+        var more = document.getElementById('more-help');
+        return [more.open, getComputedStyle(document.querySelector('.touch-help')).display !== 'none',
+                more.querySelector('summary').getBoundingClientRect().height > 0,
+                document.getElementById('help').checkVisibility(),
+                document.getElementById('screen').getBoundingClientRect().top / innerHeight];"""
+    opened, short, disclosure, full, screen_at = driver.execute_script(help_state)
+    if (opened, short, disclosure, full) != (False, True, True, False) or screen_at >= 0.5:
+        raise Failure("on a phone the help is open %s, short %s, a disclosure %s, all shown %s, the screen at %.0f%%"
+                      % (opened, short, disclosure, full, screen_at * 100))
+    driver.find_element(By.CSS_SELECTOR, "#more-help > summary").click()
+    if not driver.execute_script(help_state)[3]:
+        raise Failure("on a phone the disclosure does not show the help")
+    size_window(driver, DESKTOP)
+    open_page(driver, base, "arraydemo")
+    if driver.execute_script(help_state)[:4] != [True, False, False, True]:
+        raise Failure("with a mouse the help is %r" % driver.execute_script(help_state))
+
+
+def check_layout(driver, base):
+    """Showing and hiding the view of the heap leaves the screen where it
+    is, beside it at a wide desktop's width and below at a narrower one; the
+    status stands right under the screen."""
+    boxes = """
+        var screen = document.getElementById('screen').getBoundingClientRect();
+        var status = document.getElementById('status').getBoundingClientRect();
+        return [[screen.left, screen.top, screen.width, screen.height], status.top - screen.bottom];"""
+    for size in [WIDE, DESKTOP]:
+        size_window(driver, size)
+        open_page(driver, base, "arraydemo")
+        wait_for_screen(driver, "Zadej pocet prvku\n", "the layout")
+        type_keys(driver, ["0", ENTER])
+        wait_for_status(driver, ended(1), "the layout")
+        seen = [driver.execute_script(boxes)]
+        for _ in range(2):
+            driver.find_element(By.ID, "memory-button").click()
+            seen.append(driver.execute_script(boxes))
+        if any(box != seen[0][0] for box, _ in seen) or any(not 0 <= below < 12 for _, below in seen):
+            raise Failure("at %d px the screen and the status's distance from it are %r as the view is shown and hidden"
+                          % (size[0], seen))
+
+
+def check_grouped_numbers(driver, base):
+    """The view's counts and sizes have their digits in groups of three: a
+    non-breaking space in Czech, a comma in English."""
+    size_window(driver, WIDE)
+    open_page(driver, base, "arraydemo")
+    wait_for_screen(driver, "Zadej pocet prvku\n", "the grouped numbers")
+    type_keys(driver, ["250000", ENTER])
+    wait_for_screen(driver, "Zadej pocet prvku\n250000\nZadej prvek na pozici [1]: ", "the grouped numbers")
+    type_keys(driver, [CTRL_C])
+    wait_for_status(driver, STATUS_130, "the grouped numbers")
+    state = wait_for_heap(driver, lambda h: "interrupted" in h["end"], "the grouped numbers")
+    nbsp = "\u00a0"
+    expected = {
+        "the block": ("1%s000%s000%sB nikdy neuvolněn never released" % (nbsp, nbsp, nbsp), state["blocks"][0]["head"]),
+        "what is left out": ("\u2026 vynecháno řádek buněk: 31%s248 lines of cells left out: 31,248 \u2026" % nbsp,
+                             state["gaps"][0] if state["gaps"] else None),
+        "the end": ("Program přerušen: bloky (1, 1%s000%s000%sB) nikdy neuvolněné vzal zpět systém. The program was "
+                    "interrupted: the blocks (1, 1,000,000%sB) never released were taken back by the system."
+                    % (nbsp, nbsp, nbsp, nbsp), state["end"]),
+    }
+    for what, (words, shown) in expected.items():
+        if shown is None or not shown.endswith(words):
+            raise Failure("%s reads %r, not %r" % (what, shown, words))
 
 
 def check_focus_rings(driver, base):
@@ -526,7 +798,7 @@ def check_focus_rings(driver, base):
     wait_for_screen(driver, "Zadej pocet prvku\n", "the focus rings")
     check_focus_ring(driver, "the line")
     type_keys(driver, ["0", ENTER])
-    wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the focus rings")
+    wait_for_status(driver, ended(1), "the focus rings")
     check_focus_ring(driver, "the screen")
 
 
@@ -543,7 +815,7 @@ def check_following(driver, base):
     wait_until(driver, lambda: driver.execute_script(at_end), "the screen does not follow the end")
     driver.execute_script("document.getElementById('screen').scrollTop = 0")
     paste_event(driver, "\n".join(str(v) for v in range(150)) + "\n")
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "following the end")
+    wait_for_status(driver, ended(0), "following the end")
     time.sleep(0.1)
     if driver.execute_script("return document.getElementById('screen').scrollTop") != 0:
         raise Failure("the screen scrolled back to the end under the learner's reading")
@@ -581,17 +853,17 @@ def check_loading(driver, base):
     Site.slow = {"arraydemo.wasm": 1.0}
     try:
         driver.get(base + "/arraydemo.html")
-        wait_until(driver, lambda: status_text(driver) == "Nacitam program...Loading the program...",
+        wait_until(driver, lambda: status_text(driver) == "Načítám program… Loading the program…",
                    "on a slow line there is no loading line")
         wait_for_screen(driver, "Zadej pocet prvku\n", "on a slow line")
         wait_for_status(driver, "", "at the first prompt")
     finally:
         Site.slow = {}
     failures = [
-        ("arraydemo.wasm", "Program se nepodarilo nacist. Stranku je treba otevrit z weboveho serveru, ktery ma i "
-         "soubor programu .wasm.The program could not be loaded. Open the page from a web server that also "
+        ("arraydemo.wasm", "Program se nepodařilo načíst. Stránku je třeba otevřít z webového serveru, který má i "
+         "soubor programu .wasm. The program could not be loaded. Open the page from a web server that also "
          "has the program's .wasm file."),
-        ("arraydemo.js", "Program se nepodarilo nacist: jeho skript chybi nebo je blokovan."
+        ("arraydemo.js", "Program se nepodařilo načíst: jeho skript chybí nebo je blokován. "
          "The program could not be loaded: its script is missing or blocked."),
     ]
     try:
@@ -653,7 +925,7 @@ def check_big_run(driver, base):
     values = [i * 7 - 350000 for i in range(n)]
     started = time.monotonic()
     paste_event(driver, " ".join(map(str, values)) + "\n")
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the big run",
+    wait_for_status(driver, ended(0), "the big run",
                     wait=BIG_RUN_WAIT)
     took = time.monotonic() - started
     shown, selected = driver.execute_script("""
@@ -693,15 +965,21 @@ def axe_violations(driver, axe):
 
 def check_axe(driver, base, axe):
     """axe-core finds nothing in the page at a desktop's and a phone's width,
-    while the program waits for a line and after its end."""
+    with the view of the heap and the help open, while the program waits
+    for a line and after its end."""
     for size, touch in [(DESKTOP, False), (PHONE, True)]:
         size_window(driver, size, touch)
         open_page(driver, base, "matrixdemo")
         wait_for_screen(driver, MATRIX_OPENING, "axe-core")
+        driver.find_element(By.ID, "memory-button").click()
+        driver.execute_script("document.getElementById('more-help').open = true;"
+                              " document.getElementById('line').focus()")
+        if not heap_state(driver)["shown"]:
+            raise Failure("axe-core at %d px: the view of the heap is not shown" % size[0])
         for moment in ["waiting", "ended"]:
             if moment == "ended":
                 type_keys(driver, ["1 1", ENTER, "5", ENTER])
-                wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "axe-core")
+                wait_for_status(driver, ended(0), "axe-core")
             found = axe_violations(driver, axe)
             if found:
                 raise Failure("axe-core at %d px, %s: %s" % (size[0], moment, "; ".join(found)))
@@ -713,7 +991,7 @@ def check_axe(driver, base, axe):
 # slots point to, each with the address the slot holds), the calls' lines and
 # the end's note.
 WIDE = (1280, 800)  # from 900 px up the view is shown from the start
-MEMORY_NAME = "Pamet / Memory"
+MEMORY_NAME = "Paměť / Memory"
 HEAP_STATE = """
     function block(picture) {
         var cells = Array.from(picture.querySelectorAll(':scope > .lines .cell'));
@@ -737,6 +1015,8 @@ HEAP_STATE = """
         controls: button.getAttribute('aria-controls'),
         blocks: Array.from(region.querySelectorAll('.blocks > li > .block')).map(block),
         calls: Array.from(region.querySelectorAll('.heap-calls li')).map(function (li) { return li.textContent; }),
+        title: region.querySelector('.heap-calls-title').textContent,
+        gaps: Array.from(region.querySelectorAll('.gap')).map(function (gap) { return gap.textContent; }),
         end: region.querySelector('.heap-end').textContent,
         currents: document.querySelectorAll('[aria-current]').length,
         text: region.textContent.length,
@@ -786,9 +1066,9 @@ def check_heap_matrix(driver, base, axe, output):
     picture = state["blocks"][0]
     rows = [(slot["held"], slot["arrow"], slot["block"]["head"], slot["block"]["cells"], slot["block"]["current"])
             for slot in picture["slots"]]
-    expected = [(first, True, first + " 24 B", ["1", "2.5", "3.1"], -1),
-                (second, True, second + " 24 B", ["-7", "12", "?"], 2)]
-    if not picture["head"].startswith(table + " 8 B") or rows != expected or state["currents"] != 1:
+    expected = [(first, True, first + " 24\u00a0B", ["1", "2.5", "3.1"], -1),
+                (second, True, second + " 24\u00a0B", ["-7", "12", "?"], 2)]
+    if not picture["head"].startswith(table + " 8\u00a0B") or rows != expected or state["currents"] != 1:
         raise Failure("at [2][3] the table is %r, its rows %r, not %r" % (picture["head"], rows, expected))
     driver.execute_script("window.scrollTo(0, 0)")
     driver.save_screenshot(os.path.join(output, "matrixdemo-memory.png"))
@@ -796,7 +1076,7 @@ def check_heap_matrix(driver, base, axe, output):
     if found:
         raise Failure("axe-core with the view shown: %s" % "; ".join(found))
     type_keys(driver, ["123", ENTER])
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the view of a matrix")
+    wait_for_status(driver, ended(0), "the view of a matrix")
     state = wait_for_heap(driver, lambda h: len(h["calls"]) == 6, "after the matrix")
     if state["calls"][3:] != ["free(%s)" % first, "free(%s)" % second, "free(%s)" % table] or state["blocks"]:
         raise Failure("after the matrix the calls are %r, the blocks %r" % (state["calls"], state["blocks"]))
@@ -839,12 +1119,12 @@ def check_heap_array(driver, base):
     open_page(driver, base, "arraydemo")
     wait_for_screen(driver, "Zadej pocet prvku\n", "the view of an array")
     type_keys(driver, ["3", ENTER, "1 -5 7", ENTER])
-    wait_for_status(driver, "Program skoncil se stavem 0.The program ended with status 0.", "the view of an array")
+    wait_for_status(driver, ended(0), "the view of an array")
     printed = re.search(r"Adresa prvku\[1\]: (0x[0-9a-f]+)\n", screen_text(driver)).group(1)
     state = wait_for_heap(driver, lambda h: h["end"] != "", "after the array")
     blocks = [(b["head"], b["cells"]) for b in state["blocks"]]
     if (state["calls"], blocks) != (["malloc(12) = %s" % printed],
-                                    [(printed + " 12 B drzen do konce procesu held until the process ended",
+                                    [(printed + " 12\u00a0B držen do konce procesu held until the process ended",
                                       ["1", "-5", "7"])]):
         raise Failure("after the array the calls are %r, the blocks %r" % (state["calls"], blocks))
     if "No free" not in state["end"]:
@@ -864,16 +1144,16 @@ def check_heap_ends(driver, base):
     type_keys(driver, [CTRL_C])
     wait_for_status(driver, STATUS_130, "Ctrl+C in the view")
     state = wait_for_heap(driver, lambda h: "interrupted" in h["end"], "after Ctrl+C")
-    if [(b["head"].endswith("nikdy neuvolnen never released"), b["cells"]) for b in state["blocks"]] != [(True, ["4", "?"])]:
+    if [(b["head"].endswith("nikdy neuvolněn never released"), b["cells"]) for b in state["blocks"]] != [(True, ["4", "?"])]:
         raise Failure("after Ctrl+C the blocks are %r" % state["blocks"])
     for count, calls in [("0", []), ("1073741823", ["malloc(4294967292) = NULL"])]:
         driver.find_element(By.ID, "again").click()
         state = wait_for_heap(driver, lambda h: h["end"] != "", "run again")
-        if (state["calls"], state["blocks"], state["end"]) != ([], [], "Zatim zadne volani. No calls yet."):
+        if (state["calls"], state["blocks"], state["end"]) != ([], [], "Zatím žádné volání. No calls yet."):
             raise Failure("a new run starts with the view %r" % state)
         wait_for_screen(driver, "Zadej pocet prvku\n", "the error end in the view")
         type_keys(driver, [count, ENTER])
-        wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the error end")
+        wait_for_status(driver, ended(1), "the error end")
         state = wait_for_heap(driver, lambda h: "Nothing was allocated" in h["end"], "after Chyba - konec")
         if state["calls"] != calls or state["blocks"]:
             raise Failure("after Chyba - konec the calls are %r, the blocks %r" % (state["calls"], state["blocks"]))
@@ -887,7 +1167,7 @@ def check_heap_big_run(driver, base):
     open_page(driver, base, "matrixdemo")
     wait_for_screen(driver, MATRIX_OPENING, "the big matrix")
     type_keys(driver, ["30000 20000", ENTER])
-    wait_for_status(driver, "Program skoncil se stavem 1.The program ended with status 1.", "the big matrix",
+    wait_for_status(driver, ended(1), "the big matrix",
                     wait=BIG_RUN_WAIT)
     state = wait_for_heap(driver, lambda h: h["end"] != "", "after the big matrix")
     patterns = [r"malloc\(120000\) = 0x[0-9a-f]+", r"malloc\(160000\) x (\d+) = 0x[0-9a-f]+ to 0x[0-9a-f]+",
@@ -896,6 +1176,10 @@ def check_heap_big_run(driver, base):
     found = [re.match("^%s$" % p, line) for p, line in zip(patterns, state["calls"])]
     if len(state["calls"]) != len(patterns) or None in found or found[1].group(1) != found[3].group(1):
         raise Failure("the big matrix's calls are %r" % state["calls"])
+    titled = re.fullmatch("Volání \\(([0-9]{1,3}(?:\u00a0[0-9]{3})+), shrnutá po skupinách\\) "
+                          "/ Calls \\(([0-9]{1,3}(?:,[0-9]{3})+), summed up in runs\\)", state["title"])
+    if titled is None or titled.group(1).replace("\u00a0", "") != titled.group(2).replace(",", ""):
+        raise Failure("the big matrix's calls are titled %r" % state["title"])
     if state["text"] >= 20000 or state["blocks"] or "All was released" not in state["end"]:
         raise Failure("after the big matrix the view holds %d characters, blocks %r, its end %r"
                       % (state["text"], state["blocks"], state["end"]))
@@ -972,7 +1256,12 @@ def main():
         "an input method's Enter": lambda: check_input_method(driver, base),
         "the touch keys on a phone": lambda: check_touch_keys(driver, base, output),
         "Ctrl+C": lambda: check_interrupt(driver, base),
+        "keys typed on the screen": lambda: check_keys_on_screen(driver, base),
+        "the copy of the output": lambda: check_copy(driver, base),
+        "wrapping at 80 columns": lambda: check_wrapping(driver, base),
         "320 px": lambda: check_narrow(driver, base),
+        "the help on a phone": lambda: check_phone_help(driver, base),
+        "the layout as the view is shown and hidden": lambda: check_layout(driver, base),
         "the focus rings": lambda: check_focus_rings(driver, base),
         "following the end": lambda: check_following(driver, base),
         "loading": lambda: check_loading(driver, base),
@@ -985,6 +1274,7 @@ def main():
         "the view at a run's ends": lambda: check_heap_ends(driver, base),
         "the view of a big run": lambda: check_heap_big_run(driver, base),
         "the view at 320 px": lambda: check_heap_narrow(driver, base, output),
+        "the view's grouped numbers": lambda: check_grouped_numbers(driver, base),
     }
     try:
         driver = start_chromium(profile)

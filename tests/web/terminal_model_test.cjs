@@ -1,13 +1,20 @@
-// The page's terminal model (web/terminal_model.js) under node, on tables of
-// cases: what it shows of the program's output and of the lines sent, what
-// each read of the program takes from what was sent, what tells a screen
-// reader of each wait for a line, and how a run ends.
+// The page's parts that need no page, under node, on tables of cases: the
+// terminal's model (web/terminal_model.js): what it shows of the program's
+// output and of the lines sent, what each read of the program takes from
+// what was sent, what tells a screen reader of each wait for a line, how a
+// run ends and what of its last lines is told, and the transcript that the
+// page copies; the screen's rows (web/terminal_rows.js): how lines wrap at
+// 80 columns and fall into chunks and segments; and the counts of the view
+// of the heap in Czech and English (web/heap_model.js).
 //
-//   node terminal_model_test.cjs TERMINAL_MODEL.js
+//   node terminal_model_test.cjs WEB_FOLDER
 'use strict';
 const {isDeepStrictEqual} = require('node:util');
+const {resolve} = require('node:path');
 
-const TerminalModel = require(process.argv[2]);
+const TerminalModel = require(resolve(process.argv[2], 'terminal_model.js'));
+const TerminalRows = require(resolve(process.argv[2], 'terminal_rows.js'));
+const HeapModel = require(resolve(process.argv[2], 'heap_model.js'));
 const bytes = (text) => new TextEncoder().encode(text);
 const text = (array) => new TextDecoder().decode(array);
 
@@ -122,13 +129,74 @@ const waitCases = [
   ['nothing told after the end', [['write', 'Zadej: '], ['read', 8], ['interrupt', ''], ['wait']], [null]],
 ];
 
+// How each run ends, told once, with the screen's last lines that hold
+// more than blanks: three at most, within 200 characters.
+const ended = (code, lines) => ({czech: `Program skončil se stavem ${code}.`,
+                                 english: `The program ended with status ${code}.`, lines});
+const table = '         1       2.5       3.1\t\n        -7        12   1.2e+02\t\n';
+const prompts = Array.from({length: 6}, (_, i) => `Zadej prvek na pozici [${i + 1}]: `).join('');
 const endCases = [
-  ['a status', [['end', 0]], {czech: 'Program skoncil se stavem 0.', english: 'The program ended with status 0.'}, [false]],
-  ['the first end alone', [['end', 1], ['end', 0], ['interrupt', '']],
-   {czech: 'Program skoncil se stavem 1.', english: 'The program ended with status 1.'}, [false]],
-  ['Ctrl+C', [['read', 8], ['interrupt', '4']],
-   {czech: 'Program skoncil se stavem 130.', english: 'The program ended with status 130.'}, [true]],
+  ['a status', [['end', 0]], ended(0, ''), [false]],
+  ['the first end alone', [['end', 1], ['end', 0], ['interrupt', '']], ended(1, ''), [false]],
+  ['Ctrl+C', [['read', 8], ['interrupt', '4']], ended(130, '4^C'), [true]],
+  ['the last three lines, their blanks as one', [['write', 'Zadej:\n2 2\n\n  \n' + table], ['end', 0]],
+   ended(0, '2 2\n1 2.5 3.1\n-7 12 1.2e+02'), [false]],
+  ['a last line without a line end', [['write', 'Zadej pocet prvku\n'], ['send', '0\n'], ['write', 'Chyba - konec'], ['end', 1]],
+   ended(1, 'Zadej pocet prvku\n0\nChyba - konec'), [false]],
+  ['lines from writes before', [['write', 'a\nb'], ['write', 'c\n'], ['write', 'd'], ['write', '\n\n'], ['end', 0]],
+   ended(0, 'a\nbc\nd'), [false]],
+  ['as many lines as fit in 200 characters', [['write', `${'a'.repeat(40)}\n${prompts}\n4 5 6\n`], ['end', 0]],
+   ended(0, prompts.trim() + '\n4 5 6'), [false]],
+  ['of a long last line its end', [['write', 'x\n' + prompts.repeat(2)], ['end', 0]],
+   ended(0, prompts.repeat(2).trim().slice(-200).replace(/^\S* /, '')), [false]],
 ];
+
+// The transcript: the program's output as written, tabs and all, and the
+// lines as sent, Ctrl+C's "^C" included.
+const transcriptCases = [
+  ['output, echo and tabs', [['write', 'Zadej: '], ['send', '1\t2\n'], ['write', '\t3\t\n']], 'Zadej: 1\t2\n\t3\t\n'],
+  ['a line sent without its line end, and the end of the input',
+   [['write', 'a: '], ['send', '8'], ['send', ''], ['write', '\n']], 'a: 8\n'],
+  ['a character split between writes, and Ctrl+C',
+   [['write', euro.subarray(0, 2)], ['write', euro.subarray(2)], ['interrupt', '7']], '\u20ac7^C\n'],
+  ['nothing after the end', [['write', 'a'], ['end', 0], ['write', 'b'], ['send', 'c\n']], 'a'],
+];
+
+// Where a text falls into the screen's rows: the rows of each ended line,
+// each piece's length and kind ('chunk', 'segment', or either closing), and
+// the column of the end in its row. 80 columns are one row, and a long
+// line's segments each hold whole rows.
+const {columns, linesPerChunk, segmentLength} = TerminalRows;
+const rowsCases = [
+  ['lines of 0, 64, 80, 81 and 161 columns', ['\n', 'x'.repeat(64) + '\n', 'x'.repeat(80) + '\n', 'x'.repeat(81) + '\n', 'x'.repeat(161)],
+   {rows: [1, 1, 1, 2], column: 1}],
+  ['a row filled exactly', ['x'.repeat(2 * columns)], {rows: [], column: columns}],
+  ['a line written in parts', ['x'.repeat(50), 'x'.repeat(50), '\n'], {rows: [2], column: 0}],
+  ['a chunk closed at its last line', ['x'.repeat(100) + '\n' + 'y\n'.repeat(linesPerChunk - 1) + 'z'],
+   {rows: [2, ...Array(linesPerChunk - 1).fill(1)], column: 1,
+    pieces: [[2 * linesPerChunk + 99, 'closes chunk', linesPerChunk + 1], [1, 'chunk']]}],
+  ['a long line: its first segment plain, then whole segments', ['ab\n' + 'x'.repeat(segmentLength - 10), 'x'.repeat(segmentLength + 30), '\n'],
+   {rows: [1, 2 * segmentLength / columns + 1], column: 0,
+    pieces: [[segmentLength - 7, 'chunk'], [10, 'chunk'], [segmentLength, 'closes segment'],
+             [20, 'segment'], [1, 'chunk']]}],
+];
+
+// The counts of the view of the heap, grouped by three digits: a
+// non-breaking space in Czech, a comma in English.
+const groupingCases = [
+  [0, '0', '0'], [999, '999', '999'], [1000, `1${nbsp}000`, '1,000'], [53617, `53${nbsp}617`, '53,617'],
+  [400000, `400${nbsp}000`, '400,000'], [4294967292, `4${nbsp}294${nbsp}967${nbsp}292`, '4,294,967,292'],
+];
+
+// The rows of the lines ended in the texts, the pieces, and the column.
+function placeRows(texts) {
+  const rows = new TerminalRows();
+  const pieces = texts.flatMap((text) => rows.place(text));
+  const lineRows = texts.join('').split('\n').slice(0, -1).map((line) => TerminalRows.rowsOf(line.length));
+  return {rows: lineRows, column: rows.column(),
+          pieces: pieces.map((p) => [p.text.length, (p.closes ? 'closes ' : '') + (p.closes || (p.segment ? 'segment' : 'chunk')),
+                                     ...(p.closes === 'chunk' ? [p.rows] : [])])};
+}
 
 const checks = [
   ...outputCases.map(([name, steps, shown]) => [`output: ${name}`, () => {
@@ -150,6 +218,25 @@ const checks = [
     if (announced.some((text, i) => i > 0 && text === announced[i - 1]))
       problems.push(`a live region would not announce the same text again: ${JSON.stringify(announced)}`);
     return problems;
+  }]),
+  ...transcriptCases.map(([name, steps, expected]) => [`transcript: ${name}`, () => {
+    const {model} = play(steps);
+    return model.transcript() === expected ? [] : [`the transcript is ${JSON.stringify(model.transcript())}, not ${JSON.stringify(expected)}`];
+  }]),
+  ...rowsCases.map(([name, texts, expected]) => [`rows: ${name}`, () => {
+    const placed = placeRows(texts);
+    const problems = [];
+    if (!isDeepStrictEqual(placed.rows, expected.rows) || placed.column !== expected.column)
+      problems.push(`rows ${JSON.stringify(placed.rows)} and column ${placed.column}, not ${JSON.stringify(expected.rows)} and ${expected.column}`);
+    if (expected.pieces && !isDeepStrictEqual(placed.pieces, expected.pieces))
+      problems.push(`pieces ${JSON.stringify(placed.pieces)}, not ${JSON.stringify(expected.pieces)}`);
+    if (placed.pieces.reduce((sum, [length]) => sum + length, 0) !== texts.join('').length)
+      problems.push('the pieces are not the whole text');
+    return problems;
+  }]),
+  ...groupingCases.map(([count, czech, english]) => [`grouped: ${count}`, () => {
+    const got = HeapModel.grouped(count);
+    return isDeepStrictEqual(got, {czech, english}) ? [] : [`grouped as ${JSON.stringify(got)}`];
   }]),
   ...endCases.map(([name, steps, end, ends]) => [`ends: ${name}`, () => {
     const {model, told} = play(steps);
