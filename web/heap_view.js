@@ -1,50 +1,22 @@
-// The page's view of the heap, beside the terminal: the run's live blocks,
-// each with its address as "%p" writes it and its size, a row table's slots
-// pointing by arrows and by the addresses they hold to their rows, the cells
-// as the reader filled them ("?" before), the one being asked for marked
-// aria-current; and the list of the program's heap calls in order
-// (heap_model.js). What of the blocks is drawn, and which slots point where,
-// heap_picture.js chooses; here it is drawn, with a line that tells how many
-// are left out wherever some are. The pictures are lists of text, so that a
-// screen reader reads the same facts; the arrows alone are drawn for the eye.
+// The page's view of the heap, beside the terminal: the run's heap at the
+// step shown (heap_model.js, heap_picture.js), its blocks each with its
+// name in C, its address as "%p" writes it, its size and the gap after the
+// block before it, the freed ones marked with the step that freed them; a
+// table's slots pointing by arrows and by the addresses they hold to their
+// rows; each cell with its name, its value as the reader stored it ("?"
+// before), or the text it could not read, and its address; the cell being
+// asked for marked aria-current; then the program's heap calls made by the
+// step, in order, each with its line of main.cpp, which it leads to; and
+// how the run stood (step_text.js). heap_picture.js chooses what of the
+// blocks is drawn; here it is drawn, with a line that tells how many are
+// left out wherever some are. The pictures are lists of text, so that a
+// screen reader reads the same facts; the arrows alone are drawn for the
+// eye.
 //
-// It draws at most once a frame, and only while it is shown and something
-// changed.
+// It draws at most once a frame, and only while it is shown.
 'use strict';
 
 const HeapView = (() => {
-  // "%.2g" without its field's padding, as the table writes it. JavaScript
-  // rounds a tie away from zero, the C library to the even digit: a value
-  // that is exactly halfway (0.125, 12.5) is rounded down where its second
-  // digit is even.
-  function general2(value) {
-    if (value !== value)
-      return 'nan';
-    if (value === Infinity || value === -Infinity)
-      return value < 0 ? '-inf' : 'inf';
-    const sign = value < 0 || Object.is(value, -0) ? '-' : '';
-    const magnitude = Math.abs(value);
-    if (magnitude === 0)
-      return sign + '0';
-    let rounded = magnitude.toExponential(1);
-    const exact = magnitude.toExponential(99);
-    if (/^\d\.[02468]50*e/.test(exact))
-      rounded = exact.slice(0, 3) + exact.slice(exact.indexOf('e'));
-    const exponent = Number(rounded.slice(rounded.indexOf('e') + 1));
-    const digits = rounded[0] + rounded[2];
-    let text;
-    if (exponent < -4 || exponent >= 2) {
-      text = (digits[1] === '0' ? digits[0] : digits[0] + '.' + digits[1]) + 'e' + (exponent < 0 ? '-' : '+')
-             + String(Math.abs(exponent)).padStart(2, '0');
-    } else if (exponent === 1) {
-      text = digits;
-    } else {
-      text = exponent === 0 ? digits[0] + '.' + digits[1] : '0.' + '0'.repeat(-exponent - 1) + digits;
-      text = text.replace(/\.?0+$/, '');
-    }
-    return sign + text;
-  }
-
   function element(tag, className, text) {
     const made = document.createElement(tag);
     if (className)
@@ -60,13 +32,15 @@ const HeapView = (() => {
     return made;
   }
 
-  // Adds to the list the things drawn of a part of the picture
-  // (heap_picture.js), each by `add`, with a line that tells how many are
-  // left out wherever some are.
+  const bytes = (count) => StepText.grouped(count, 'cs') + '\u00a0B';
+
+  // Adds to the list the things drawn of a part of the picture, each by
+  // `add`, with a line that tells how many are left out wherever some are.
   function addWithGaps(list, {count, drawn}, add, czech, english) {
     let next = 0;
-    const gap = (left) => list.appendChild(bilingual('li', 'gap', '\u2026 ' + czech + ': ' + HeapModel.grouped(left).czech,
-                                                     english + ': ' + HeapModel.grouped(left).english + ' \u2026'));
+    const gap = (left) => list.appendChild(bilingual('li', 'left-out', '\u2026 ' + czech + ': '
+                                                     + StepText.grouped(left, 'cs'),
+                                                     english + ': ' + StepText.grouped(left, 'en') + ' \u2026'));
     for (const thing of drawn) {
       if (thing.index > next)
         gap(thing.index - next);
@@ -79,19 +53,21 @@ const HeapView = (() => {
 
   class HeapView {
     // region: the section that shows the view; button: the one that hides
-    // and shows it; elementSize: the bytes of the program's elements; cells
-    // as "%d" writes them for ints, as the table does for doubles.
-    constructor(region, button, elementSize) {
+    // and shows it. run: the program's facts, {elementSize, handle,
+    // counts}, as step_text.js and heap_picture.js take them. lead(step):
+    // called when a call is chosen in the list.
+    constructor(region, button, run, lead) {
       this.region = region;
       this.button = button;
       this.blocksPlace = region.querySelector('.heap-blocks');
       this.callsTitle = region.querySelector('.heap-calls-title');
       this.callsPlace = region.querySelector('.heap-calls');
       this.endPlace = region.querySelector('.heap-end');
-      this.elementSize = elementSize;
-      this.cellText = elementSize === 8 ? general2 : String;
-      this.model = null;
-      this.module = null;
+      this.run = run;
+      this.lead = lead;
+      this.history = null;
+      this.step = -1;
+      this.place = null;
       this.frameAsked = false;
       button.addEventListener('click', () => this.show(button.getAttribute('aria-expanded') !== 'true'));
       // Shown from the start where it fits beside the screen (style.css).
@@ -101,86 +77,101 @@ const HeapView = (() => {
     show(shown) {
       this.button.setAttribute('aria-expanded', String(shown));
       this.region.hidden = !shown;
-      if (shown && this.model !== null) {
-        this.model.changed = true;
-        this.askFrame();
-      }
+      this.askFrame();
     }
 
-    // A fresh model for a run, empty; module: the object that the program's
-    // module is made from, which holds its memory once it runs.
-    start(module) {
-      this.module = module;
-      this.model = new HeapModel(this.elementSize, () => this.askFrame());
-      this.model.changed = true;
+    // The heap of a run (run_history.js) at a step; place(step): where the
+    // call made at a step was made, [czech, english] or null while not
+    // known.
+    update(history, step, place) {
+      this.history = history;
+      this.step = step;
+      this.place = place;
       this.askFrame();
-      return this.model;
     }
 
     askFrame() {
-      if (!this.frameAsked && !this.region.hidden) {
+      if (!this.frameAsked && !this.region.hidden && this.history !== null) {
         this.frameAsked = true;
         requestAnimationFrame(() => {
           this.frameAsked = false;
-          if (!this.region.hidden && this.model.look())
+          if (!this.region.hidden)
             this.draw();
         });
       }
     }
 
     draw() {
-      this.drawBlocks();
-      this.drawCalls();
+      const heap = this.history.heap;
+      const picture = HeapPicture.of(heap, this.step, {handle: this.run.handle,
+                                                       textFrom: (consumed) => this.history.textFrom(consumed)});
+      const calls = HeapPicture.calls(heap, this.step);
+      const standing = HeapPicture.standing(heap, this.step, this.run.counts);
+      this.drawBlocks(picture, standing);
+      this.drawCalls(calls, standing);
     }
 
-    drawBlocks() {
+    drawBlocks(picture, standing) {
       const list = element('ul', 'blocks');
-      const blocks = HeapPicture.of(this.model, this.module.HEAPU32);
-      addWithGaps(list, blocks, (picture) => {
+      addWithGaps(list, picture, (part) => {
         const item = element('li');
-        item.appendChild(picture.slots ? this.table(picture) : this.block(picture));
+        item.appendChild(part.slots ? this.table(part, standing) : this.block(part, standing));
         list.appendChild(item);
       }, 'vynecháno bloků', 'blocks left out');
-      if (this.model.blocks.size === 0)
-        list.appendChild(bilingual('li', 'none', 'Žádný živý blok.', 'No live block.'));
+      if (picture.count === 0)
+        list.appendChild(bilingual('li', 'none', 'Žádný blok.', 'No block.'));
       this.blocksPlace.replaceChildren(list);
     }
 
-    head(block, kind) {
-      const head = element('p', 'head');
-      head.appendChild(element('span', 'address', HeapModel.pointer(block.address)));
-      head.appendChild(document.createTextNode(' '));
-      head.appendChild(element('span', 'size', HeapModel.grouped(block.size).czech + '\u00a0B'));
-      const notes = [];
+    // A block's head: its name, address and size and what it is; and
+    // under it its gap after the block before it, and whether it was freed
+    // or kept to the end.
+    head(picture, {block, name, freed, gap}, kind, standing) {
+      const spaced = (line, parts) => parts.forEach((part, i) => {
+        if (i > 0)
+          line.appendChild(document.createTextNode(' '));
+        line.appendChild(part);
+      });
+      const head = [];
+      if (name !== null)
+        head.push(element('span', 'name', name));
+      head.push(element('span', 'address', HeapPicture.pointer(block.address)), element('span', 'size', bytes(block.size)));
       if (kind !== null)
-        notes.push(bilingual('span', 'kind', kind[0], kind[1]));
-      const end = this.model.end;
-      if (end === 'returned')
+        head.push(bilingual('span', 'kind', kind[0], kind[1]));
+      spaced(picture.appendChild(element('p', 'head')), head);
+      const notes = [];
+      if (gap !== null)
+        notes.push(bilingual('span', 'gap', 'mezera ' + bytes(gap) + ' za blokem před ním',
+                             '/ a gap of ' + StepText.grouped(gap, 'en') + '\u00a0B after the block before it'));
+      if (freed !== -1)
+        notes.push(bilingual('span', 'mark', 'uvolněn v kroku ' + StepText.grouped(freed + 1, 'cs'),
+                             'freed at step ' + StepText.grouped(freed + 1, 'en')));
+      else if (standing.ended === 'returned')
         notes.push(bilingual('span', 'mark', 'držen do konce procesu', 'held until the process ended'));
-      else if (end === 'interrupted')
+      else if (standing.ended === 'interrupted')
         notes.push(bilingual('span', 'mark', 'nikdy neuvolněn', 'never released'));
-      for (const note of notes) {
-        head.appendChild(document.createTextNode(' '));
-        head.appendChild(note);
-      }
-      return head;
+      if (notes.length > 0)
+        spaced(picture.appendChild(element('p', 'notes')), notes);
     }
 
-    // A row table: its slots, each with the address it holds and, beside
-    // it past an arrow, the row it points to.
-    table({block, slots}) {
-      const picture = element('div', 'block table');
-      picture.appendChild(this.head(block, ['tabulka ukazatelů', 'table of pointers']));
+    // A table of pointers: its slots, each with its name and the address
+    // it holds and, beside it past an arrow, the row it points to.
+    table(part, standing) {
+      const picture = element('div', part.freed === -1 ? 'block table' : 'block table freed');
+      this.head(picture, part, ['tabulka ukazatelů', 'table of pointers'], standing);
       const list = element('ol', 'slots');
-      addWithGaps(list, slots, ({held, row}) => {
+      addWithGaps(list, part.slots, ({name, held, row}) => {
         const slot = element('li', 'slot');
         // A slot not yet stored holds what the allocator left there: not
         // yet an address the program made.
-        slot.appendChild(element('span', 'cell pointer', row !== null ? HeapModel.pointer(held) : '?'));
+        const cell = slot.appendChild(element('span', 'cell pointer'));
+        if (name !== null)
+          cell.appendChild(element('span', 'name', name));
+        cell.appendChild(element('span', 'value', held !== null ? HeapPicture.pointer(held) : '?'));
         if (row !== null) {
           slot.appendChild(element('span', 'arrow', '\u2192')).setAttribute('aria-hidden', 'true');
           slot.appendChild(bilingual('span', 'unseen', 'ukazuje na', 'points to'));
-          slot.appendChild(this.block(row));
+          slot.appendChild(this.block(row, standing));
         }
         list.appendChild(slot);
       }, 'vynecháno ukazatelů a řádků', 'pointers and rows left out');
@@ -188,64 +179,58 @@ const HeapView = (() => {
       return picture;
     }
 
-    // A block of elements: its cells in lines, each line led by its address
-    // where there are more.
-    block({block, filling, lines}) {
-      const perLine = HeapPicture.perLine;
-      const picture = element('div', 'block');
-      picture.appendChild(this.head(block, null));
-      const cells = this.model.cells(block);
+    // A block of elements: its cells in lines, each cell its name, value
+    // and address.
+    block(part, standing) {
+      const picture = element('div', part.freed === -1 ? 'block' : 'block freed');
+      this.head(picture, part, null, standing);
       const list = element('ol', 'lines');
-      addWithGaps(list, lines, ({index: line}) => {
-        const item = element('li', 'line');
-        if (lines.count > 1)
-          item.appendChild(element('span', 'at', HeapModel.pointer(block.address + line * perLine * this.elementSize)));
+      addWithGaps(list, part.lines, ({cells}) => {
         const row = element('ol', 'cells');
-        row.start = line * perLine + 1;
-        for (let i = line * perLine; i < Math.min(cells, (line + 1) * perLine); i++) {
-          const known = block.known !== null && block.known[i] === 1;
-          const cell = element('li', 'cell', known ? this.cellText(block.values[i]) : '?');
-          if (i === filling)
-            cell.setAttribute('aria-current', 'true');
-          row.appendChild(cell);
-        }
-        item.appendChild(row);
-        list.appendChild(item);
+        for (const cell of cells)
+          row.appendChild(this.cell(cell, cell.index === part.filling));
+        list.appendChild(element('li', 'line')).appendChild(row);
       }, 'vynecháno řádek buněk', 'lines of cells left out');
       picture.appendChild(list);
       return picture;
     }
 
-    drawCalls() {
-      const model = this.model;
-      const list = document.createDocumentFragment();
-      for (const text of model.lines())
-        list.appendChild(element('li', '', text));
-      this.callsPlace.replaceChildren(list);
-      this.callsTitle.replaceChildren();
-      const calls = HeapModel.grouped(model.callCount);
-      this.callsTitle.appendChild(model.summarised()
-        ? bilingual('span', '', 'Volání (' + calls.czech + ', shrnutá po skupinách)',
-                    '/ Calls (' + calls.english + ', summed up in runs)')
-        : bilingual('span', '', 'Volání', '/ Calls'));
-      let end = null;
-      const live = model.live();
-      const count = HeapModel.grouped(live.count);
-      const bytes = HeapModel.grouped(live.bytes);
-      const blocks = (language) => '(' + count[language] + ', ' + bytes[language] + '\u00a0B)';
-      if (model.end !== null && model.allocated === 0) {
-        end = ['Nic nebylo alokováno.', 'Nothing was allocated.'];
-      } else if (model.end !== null && live.count === 0) {
-        end = ['Vše uvolněno.', 'All was released.'];
-      } else if (model.end === 'returned') {
-        end = ['Bez free: bloky ' + blocks('czech') + ' držené do konce procesu vzal zpět systém.',
-               'No free: the blocks ' + blocks('english') + ' held until the process ended were taken back by the system.'];
-      } else if (model.end === 'interrupted') {
-        end = ['Program přerušen: bloky ' + blocks('czech') + ' nikdy neuvolněné vzal zpět systém.',
-               'The program was interrupted: the blocks ' + blocks('english') + ' never released were taken back by the system.'];
-      } else if (model.callCount === 0) {
-        end = ['Zatím žádné volání.', 'No calls yet.'];
+    cell({name, address, state, value, left}, asked) {
+      const cell = element('li', state === HeapModel.unreadable ? 'cell unread' : 'cell');
+      if (name !== null)
+        cell.appendChild(element('span', 'name', name));
+      if (state === HeapModel.unreadable) {
+        cell.appendChild(element('span', 'value', '0'));
+        cell.appendChild(left === '' ? bilingual('span', 'left', 'konec vstupu', '/ the end of the input')
+                                     : bilingual('span', 'left', 'nepřečteno „' + left + '“', '/ not read: "' + left + '"'));
+      } else {
+        cell.appendChild(element('span', 'value', state === HeapModel.number
+          ? HeapPicture.valueText(value, this.run.elementSize) : '?'));
       }
+      cell.appendChild(element('span', 'address', HeapPicture.pointer(address)));
+      if (asked)
+        cell.setAttribute('aria-current', 'true');
+      return cell;
+    }
+
+    // The calls, each a button that leads to its step and line.
+    drawCalls(calls, standing) {
+      const list = document.createDocumentFragment();
+      for (const {text, step} of calls.listed) {
+        const button = list.appendChild(element('li')).appendChild(element('button', 'call'));
+        button.type = 'button';
+        button.appendChild(element('span', 'text', text));
+        const place = this.place(step);
+        if (place !== null && place[0] !== '')
+          button.appendChild(bilingual('span', 'place', place[0], '/ ' + place[1]));
+        button.addEventListener('click', () => this.lead(step));
+      }
+      this.callsPlace.replaceChildren(list);
+      this.callsTitle.replaceChildren(calls.summarised
+        ? bilingual('span', '', 'Volání (' + StepText.grouped(calls.count, 'cs') + ', shrnutá po skupinách)',
+                    '/ Calls (' + StepText.grouped(calls.count, 'en') + ', summed up in runs)')
+        : bilingual('span', '', 'Volání', '/ Calls'));
+      const end = StepText.standing(standing, calls.count);
       this.endPlace.replaceChildren();
       if (end !== null)
         this.endPlace.appendChild(bilingual('span', '', end[0], end[1]));

@@ -2,7 +2,7 @@
 // again: each thing the program does that the page hears of (its output
 // written, a read of its input, a malloc, a free, a number stored or a read
 // that found none), each line that the user sends, and the end. The run's
-// terminal (terminal_model.js) and heap (heap_steps.js) sit in it: the
+// terminal (terminal_model.js) and heap (heap_model.js) sit in it: the
 // program's module calls it as both, and it hands each event on, stamped
 // with its step.
 //
@@ -50,7 +50,8 @@ const RunHistory = ((TerminalModel, HeapModel) => {
     // listener: the page's, as a TerminalModel's (show, wait, end);
     // elementSize: the bytes of the program's elements; memory() the
     // module's memory as 32-bit words; lines: the program's CodeLines, or
-    // null where the lines are not wanted.
+    // null where there are none (and they may be given before the program
+    // starts).
     constructor(listener, elementSize, memory, lines) {
       this.lines = lines;
       this.terminal = new TerminalModel({
@@ -261,4 +262,4 @@ const RunHistory = ((TerminalModel, HeapModel) => {
     module.exports = RunHistory;
   return RunHistory;
 })(typeof module === 'object' ? require('./terminal_model.js') : TerminalModel,
-   typeof module === 'object' ? require('./heap_steps.js') : HeapModel);
+   typeof module === 'object' ? require('./heap_model.js') : HeapModel);

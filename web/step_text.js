@@ -2,7 +2,7 @@
 // English, each a pair [czech, english]: what each step was, announced once
 // as the learner moves to it ("Krok 14 z 40: malloc(24) = 0x528268, řádek
 // 21"); where a call of the heap was made; and how the heap stood at a step
-// (step_picture.js), a count whose block size_t can't hold explained.
+// (heap_picture.js), a count whose block size_t can't hold explained.
 // Numbers are grouped by thousands, with a non-breaking space in Czech and
 // a comma in English; the programs' own texts and C's stay as C writes
 // them.
@@ -11,12 +11,14 @@
 const StepText = ((HeapPicture) => {
   const longestQuote = 60;
 
-  function grouped(n, language) {
-    const digits = String(Math.abs(n));
+  // A count as the language writes it: 12 498 with a non-breaking space
+  // in Czech ('cs'), 12,498 in English.
+  function grouped(count, language) {
+    const digits = String(count);
     const groups = [];
     for (let end = digits.length; end > 0; end -= 3)
       groups.unshift(digits.slice(Math.max(0, end - 3), end));
-    return (n < 0 ? '-' : '') + groups.join(language === 'cs' ? '\u00a0' : ',');
+    return groups.join(language === 'cs' ? '\u00a0' : ',');
   }
 
   // What a step showed, on one line: its blanks and line ends as single
@@ -96,7 +98,7 @@ const StepText = ((HeapPicture) => {
   }
 
   function bytes(n, language) {
-    return grouped(n, language) + ' B';
+    return grouped(n, language) + '\u00a0B';
   }
 
   // How the heap stood (HeapPicture.standing), or null where nothing is to
@@ -105,8 +107,8 @@ const StepText = ((HeapPicture) => {
     const blocks = (language) => '(' + grouped(live, language) + ', ' + bytes(liveBytes, language) + ')';
     if (ended !== null && tooBig !== null) {
       const {name, count, bytes: size, total} = tooBig;
-      const sum = (language) => name + ' \u00d7 ' + size + ' B = ' + grouped(count, language) + ' \u00d7 ' + size
-                                + ' B = ' + bytes(total, language);
+      const sum = (language) => name + ' \u00d7 ' + size + '\u00a0B = ' + grouped(count, language) + ' \u00d7 ' + size
+                                + '\u00a0B = ' + bytes(total, language);
       return ['Nic nebylo alokováno: ' + sum('cs') + ' je víc, než pojme size_t (ve 32bitovém WebAssembly nejvýš '
               + grouped(HeapPicture.sizeMax, 'cs') + '), a tak program malloc nezavolal.',
               'Nothing was allocated: ' + sum('en') + ' is more than size_t holds (at most '
@@ -132,4 +134,4 @@ const StepText = ((HeapPicture) => {
   if (typeof module === 'object')
     module.exports = StepText;
   return StepText;
-})(typeof module === 'object' ? require('./step_picture.js') : HeapPicture);
+})(typeof module === 'object' ? require('./heap_picture.js') : HeapPicture);

@@ -1,20 +1,25 @@
-// The page's terminal, which runs the program: each run a fresh module with a
-// memory and a standard input of its own, its terminal (terminal_model.js)
-// shown on the screen (terminal_screen.js) and fed by the keys
-// (terminal_keys.js), and its heap told to the view of the heap
-// (heap_view.js). The page tells a screen reader of each wait for a line
-// and, at the end, of the run's last lines and how it ended; shows a status
-// in Czech and in English while the program loads and once it has ended;
-// copies the run's transcript on "Copy the output"; and starts a new run
-// only on "Run again".
+// The page's terminal, which runs the program: each run a fresh instance of
+// its module with a memory and a standard input of its own, its history
+// (run_history.js) holding its terminal (terminal_model.js), shown on the
+// screen (terminal_screen.js) and fed by the keys (terminal_keys.js), and
+// its heap, drawn by the view of the heap (heap_view.js); the program's
+// main.cpp beside it (code_view.js), the line that the program is on found
+// from its stack (code_lines.js) or by a replay (replay.js); and the step
+// control (step_control.js), which shows the run at any of its steps,
+// each move told once (step_text.js). The page tells a screen reader of
+// each wait for a line and, at the end, of the run's last lines and how it
+// ended; shows a status in Czech and in English while the program loads
+// and once it has ended; copies the run's transcript on "Copy the output";
+// and starts a new run only on "Run again".
 //
 // The page loads the program's module first (its factory has the
-// program's name), then the view of the heap and the terminal's parts, and
-// then this script, whose data-program attribute names the program and
-// whose data-element-size gives the bytes of its elements. Each is a plain
-// script that makes one global object, not a JavaScript module: a page
-// opened from the disk (file://) can't load modules at all, where these
-// still run and say why the program can't be had.
+// program's name), then the page's parts, and then this script, whose data
+// attributes name the program, give the bytes of its elements, the name of
+// its pointer to its first block and its counts ("r:4 s:8"). Each is a
+// plain script that makes one global object, not a JavaScript module: a
+// page opened from the disk (file://) can't load modules at all, where
+// these still run and say why the program can't be had. The module is
+// compiled once, and each run and each replay made from it.
 'use strict';
 
 (() => {
@@ -28,17 +33,56 @@
   const copy = document.getElementById('copy');
   const copied = document.getElementById('copied');
   const touchKeys = document.getElementById('keys');
+  const told = document.getElementById('step-told');
+  const program = {
+    elementSize: Number(script.dataset.elementSize),
+    handle: script.dataset.handle,
+    counts: script.dataset.counts.split(' ').map((count) => {
+      const [name, bytes] = count.split(':');
+      return {name, bytes: Number(bytes)};
+    }),
+  };
   const heapView = new HeapView(document.getElementById('memory'), document.getElementById('memory-button'),
-                                Number(script.dataset.elementSize));
-  let run = null;  // the terminal of the run on the page
+                                program, (step) => lead(step));
+  const code = new CodeView(document.getElementById('code'), document.getElementById('code-button'));
+  const steps = new StepControl(document.getElementById('steps'), (step) => moved(step));
+  let history = null;  // of the run on the page
+  let run = null;  // its terminal
+  let lines = null;  // the program's CodeLines, once loaded
+  let replay = null;  // of the run on the page, where lines are marked
 
   const running = () => run !== null && !run.over;
   const screen = new TerminalScreen(screenElement, line, touchKeys, () => caughtUp());
   const keys = new TerminalKeys(screenElement, line, touchKeys, {
     running,
-    send: (text) => run.send(text),
-    interrupt: (typed) => run.interrupt(typed),
+    send: (text) => history.send(text),
+    interrupt: (typed) => history.interrupt(typed),
+    // Keys for the program go back to the present first.
+    typing: () => {
+      if (steps.step !== null)
+        steps.pick(null);
+    },
+    step: (change) => steps.by(change),
   });
+
+  // The module compiled, main.cpp and the line of each of its calls; the
+  // code alone may be missing, and then no line is marked.
+  const loaded = (async () => {
+    const response = await fetch(script.dataset.program + '.wasm');
+    if (!response.ok)
+      throw new Error(response.statusText);
+    const compiled = await WebAssembly.compile(await response.arrayBuffer());
+    try {
+      const [source, table] = await Promise.all([
+        fetch(script.dataset.program + '.main.cpp').then((got) => (got.ok ? got.text() : Promise.reject())),
+        fetch(script.dataset.program + '.lines.json').then((got) => (got.ok ? got.json() : Promise.reject()))]);
+      lines = new CodeLines(source, table);
+      code.load(lines);
+    } catch {
+      code.tell(['Kód programu se nepodařilo načíst.', 'The program\'s code could not be loaded.']);
+    }
+    return compiled;
+  })();
 
   // Puts words in Czech and in English into an element, a blank between
   // them, which a copy of them keeps.
@@ -89,35 +133,119 @@
       screen.focus();
   }
 
+  // The line of main.cpp at a step: a number, or null where there is none
+  // or it is not yet known, which a replay then finds, and `found` is
+  // called once it has.
+  function lineAt(step, found) {
+    const line = history.lineAt(step);
+    if (line === undefined && replay !== null)
+      replay.lineAt(step).then(found);
+    return typeof line === 'number' ? line : null;
+  }
+
+  // The run as it was at the step shown, drawn at the next frame: the
+  // step control, the heap, the code's mark and the screen.
+  let drawAsked = false;
+  function draw() {
+    if (drawAsked)
+      return;
+    drawAsked = true;
+    requestAnimationFrame(() => {
+      drawAsked = false;
+      const thisHistory = history;
+      steps.grown(history.count);
+      const step = steps.shown();
+      heapView.update(history, step, (callStep) => {
+        const callLine = lineAt(callStep, () => thisHistory === history && draw());
+        return callLine === null ? null : StepText.place(callLine, lines.functionAt(callLine));
+      });
+      code.mark(step < 0 ? null : lineAt(step, () => thisHistory === history && draw()));
+      if (lines !== null && !lines.marks)
+        code.tell(['Tento prohlížeč neudává ve volání funkcí místa v kódu WebAssembly, a tak stránka nemůže '
+                   + 'označit řádek, na kterém program je.', 'This browser\'s call stacks give no places in '
+                   + 'WebAssembly code, so the page can\'t mark the line that the program is on.']);
+      screen.showUpTo(steps.step === null ? null : history.transcriptAt(step));
+      if (step >= 0)
+        steps.say(StepText.announcement({history, ...program}, step));
+    });
+  }
+
+  // The learner moved to a step, or back to the present (null): told
+  // once, with its line, on the slider that has the focus or else in a
+  // live region.
+  function moved(step) {
+    told.textContent = '';
+    draw();
+    const shown = steps.shown();
+    if (shown < 0)
+      return;
+    const thisHistory = history;
+    const tellIt = () => {
+      if (thisHistory !== history || steps.shown() !== shown)
+        return;
+      const words = StepText.announcement({history, ...program}, shown);
+      steps.say(words);
+      if (document.activeElement !== steps.slider)
+        told.textContent = words.join(' / ');
+    };
+    if (history.lineAt(shown) !== undefined || replay === null)
+      tellIt();
+    else
+      replay.lineAt(shown).then(tellIt);
+  }
+
+  // A call chosen in the view of the heap: its step, and its line in the
+  // code.
+  function lead(step) {
+    steps.pick(step);
+    const callLine = history.lineAt(step);
+    if (typeof callLine === 'number')
+      code.lead(callLine);
+  }
+
   function start() {
     const module = {
-      terminal: null,
-      heapView: null,
       // The runtime's own messages would go to the browser's console.
       print: () => {},
       printErr: () => {},
     };
-    const heap = heapView.start(module);
-    module.heapView = heap;
-    const thisRun = new TerminalModel({
+    const thisHistory = new RunHistory({
       show: (text) => screen.put(text),
-      wait: () => screen.catchUp(),
-      end: (interrupted) => {
-        heap.ended(interrupted);
+      wait: () => {
         screen.catchUp();
+        draw();
       },
-    });
-    run = thisRun;
-    module.terminal = thisRun;
+      end: () => {
+        screen.catchUp();
+        draw();
+      },
+    }, program.elementSize, () => module.HEAPU32, lines);
+    history = thisHistory;
+    run = thisHistory.terminal;
+    module.terminal = thisHistory;
+    module.heapView = thisHistory;
+    replay = null;
+    steps.pick(null);
+    steps.grown(0);
+    draw();
     screen.clear();
     tell('Načítám program…', 'Loading the program…');
     prompt.textContent = '';
     copied.textContent = '';
     again.hidden = true;
     keys.open();
-    createModule(module).catch(() => {
-      thisRun.finish('Program se nepodařilo načíst. Stránku je třeba otevřít z webového serveru, který má i soubor programu .wasm.',
-                     'The program could not be loaded. Open the page from a web server that also has the program\'s .wasm file.');
+    loaded.then((compiled) => {
+      thisHistory.lines = lines;
+      if (lines !== null)
+        replay = new Replay(createModule, compiled, thisHistory, lines);
+      module.instantiateWasm = (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      };
+      return createModule(module);
+    }).catch(() => {
+      thisHistory.terminal.finish('Program se nepodařilo načíst. Stránku je třeba otevřít z webového serveru, který má i soubor programu .wasm.',
+                                  'The program could not be loaded. Open the page from a web server that also has the program\'s .wasm file.');
     });
   }
 

@@ -8,6 +8,10 @@
 // the user types, and so is a key typed on the screen while the line isn't
 // focused: it goes on into the line.
 //
+// Alt+Left and Alt+Right, which a terminal's line doesn't use, move the
+// page's step control a step back and forward; any key for the program
+// takes the page back to the present first.
+//
 // What the keys do to the run goes to the page (terminal.js) through the
 // actions it gives; the line is as wide as what is typed in it, so that it
 // reads on from the prompt.
@@ -20,7 +24,9 @@ const TerminalKeys = (() => {
     // screen: the screen, which holds the line; line: the input; touchKeys:
     // the touch keys' bar, which holds #ctrl-d and #ctrl-c; actions, each a
     // function: running() whether a run takes keys, send(text) a line or
-    // '' for the end of the input, interrupt(typed) with what the line held.
+    // '' for the end of the input, interrupt(typed) with what the line held,
+    // typing() before any key for the program, step(change) a step back (-1)
+    // or forward (1).
     constructor(screen, line, touchKeys, actions) {
       this.screen = screen;
       this.line = line;
@@ -29,12 +35,14 @@ const TerminalKeys = (() => {
       this.name = line.getAttribute('aria-label');
       this.leaving = false;  // Escape was pressed: a Tab now moves the focus on
       this.composing = false;
+      line.addEventListener('beforeinput', () => actions.typing());
       line.addEventListener('input', () => this.fit());
       line.addEventListener('compositionstart', () => { this.composing = true; });
       line.addEventListener('compositionend', () => { this.composing = false; });
       screen.addEventListener('paste', (event) => {
         event.preventDefault();
         if (actions.running()) {
+          actions.typing();
           this.toLine();
           this.paste(event.clipboardData.getData('text/plain'));
         }
@@ -102,6 +110,7 @@ const TerminalKeys = (() => {
     }
 
     send(lineEnd) {
+      this.actions.typing();
       const text = this.line.value + lineEnd;
       this.line.value = '';
       this.fit();
@@ -111,6 +120,7 @@ const TerminalKeys = (() => {
     interrupt() {
       if (!this.actions.running())
         return;
+      this.actions.typing();
       const typed = this.line.value;
       this.line.value = '';
       this.actions.interrupt(typed);
@@ -146,6 +156,12 @@ const TerminalKeys = (() => {
       const wasLeaving = this.leaving;
       if (!modifiers.includes(event.key))
         this.leaving = event.key === 'Escape';
+      const alt = event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+      if (alt && event.target === this.line && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+        event.preventDefault();
+        this.actions.step(event.key === 'ArrowLeft' ? -1 : 1);
+        return;
+      }
       if (control && event.key.toLowerCase() === 'c') {
         if (!this.selected()) {
           event.preventDefault();
@@ -160,6 +176,7 @@ const TerminalKeys = (() => {
         this.toLine();
         if (event.key.length === 1 || event.key === 'Backspace') {
           event.preventDefault();
+          this.actions.typing();
           const line = this.line;
           const from = event.key === 'Backspace' ? Math.max(0, line.selectionStart - 1) : line.selectionStart;
           line.setRangeText(event.key === 'Backspace' ? '' : event.key, from, line.selectionEnd, 'end');
@@ -175,6 +192,7 @@ const TerminalKeys = (() => {
         this.send('');
       } else if (event.key === 'Tab' && plain && !event.shiftKey && !wasLeaving) {
         event.preventDefault();
+        this.actions.typing();
         this.line.setRangeText('\t', this.line.selectionStart, this.line.selectionEnd, 'end');
         this.fit();
       }

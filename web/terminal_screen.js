@@ -12,6 +12,10 @@
 // time, so that the page paints as it goes; once all of it is shown, the
 // screen tells that it has caught up, at the frame that a catchUp() asks
 // for too.
+//
+// At a step of the past the screen shows the transcript as it was then:
+// what came after is dimmed (a highlight of the text, which the page's
+// text keeps as it is), and the place in view.
 'use strict';
 
 const TerminalScreen = (() => {
@@ -48,6 +52,9 @@ const TerminalScreen = (() => {
       this.pending = [];
       this.openChunk = null;
       this.openSegment = null;
+      this.shownUpTo = null;
+      if (window.CSS && CSS.highlights)
+        CSS.highlights.delete('later');
     }
 
     // Text to put on the screen at the next frame.
@@ -121,6 +128,51 @@ const TerminalScreen = (() => {
           this.openChunk = null;
         }
       }
+    }
+
+    // The transcript as it was `length` characters in, what came after
+    // dimmed and the place in view; null for all of it, as it is now, and
+    // the end in view. Where the browser has no highlights, nothing is
+    // dimmed.
+    showUpTo(length) {
+      const highlights = window.CSS && CSS.highlights;
+      if (length === this.shownUpTo)
+        return;
+      this.shownUpTo = length;
+      if (length === null) {
+        if (highlights)
+          highlights.delete('later');
+        this.followEnd();
+        return;
+      }
+      const place = this.placeOf(length);
+      if (place === null)
+        return;
+      const later = document.createRange();
+      later.setStart(place.node, place.offset);
+      later.setEndBefore(this.line);
+      if (highlights)
+        highlights.set('later', new Highlight(later));
+      const start = document.createRange();
+      start.setStart(place.node, place.offset);
+      const at = start.getBoundingClientRect();
+      const box = this.screen.getBoundingClientRect();
+      if (at.top < box.top || at.bottom > box.bottom)
+        this.screen.scrollTop += at.top - box.top - this.screen.clientHeight / 2;
+    }
+
+    // The text node and the offset in it where the transcript is `length`
+    // characters long, or null where the screen shows less.
+    placeOf(length) {
+      const walker = document.createTreeWalker(this.rowsBox, NodeFilter.SHOW_TEXT);
+      let before = 0;
+      while (walker.nextNode()) {
+        const node = walker.currentNode;
+        if (before + node.length >= length)
+          return {node, offset: length - before};
+        before += node.length;
+      }
+      return null;
     }
 
     // Whether the learner is at the end of the screen, where it follows the

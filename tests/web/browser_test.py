@@ -379,10 +379,10 @@ def check_tab_and_escape(driver, base):
     if "Escape then Tab moves the focus on" not in described or "Escape a pak Tab" not in described:
         raise Failure("the line's description does not tell of Escape then Tab: %r" % described)
     type_keys(driver, [Keys.ESCAPE, Keys.TAB])
-    if active_id(driver) != "copy" or line_value(driver) != "":
+    if active_id(driver) != "step-back" or line_value(driver) != "":
         raise Failure("Escape then Tab left the focus on %s, %r in the line"
                       % (active_id(driver), line_value(driver)))
-    check_focus_ring(driver, "the button that copies the output")
+    check_focus_ring(driver, "the button a step back")
 
 
 def check_pastes(driver, base):
@@ -544,7 +544,7 @@ def check_keys_on_screen(driver, base):
     learner types: characters, Backspace, Enter, and a paste."""
     open_page(driver, base, "matrixdemo")
     wait_for_screen(driver, MATRIX_OPENING, "keys on the screen")
-    driver.execute_script("document.getElementById('memory-button').focus()")
+    driver.execute_script("document.getElementById('code-button').focus()")
     type_keys(driver, [Keys.TAB])
     if active_id(driver) != "screen":
         raise Failure("Tab from the button before the screen goes to %s" % active_id(driver))
@@ -779,9 +779,9 @@ def check_grouped_numbers(driver, base):
     state = wait_for_heap(driver, lambda h: "interrupted" in h["end"], "the grouped numbers")
     nbsp = "\u00a0"
     expected = {
-        "the block": ("1%s000%s000%sB nikdy neuvolněn never released" % (nbsp, nbsp, nbsp), state["blocks"][0]["head"]),
+        "the block": ("1%s000%s000%sB" % (nbsp, nbsp, nbsp), state["blocks"][0]["head"]),
         "what is left out": ("\u2026 vynecháno řádek buněk: 31%s248 lines of cells left out: 31,248 \u2026" % nbsp,
-                             state["gaps"][0] if state["gaps"] else None),
+                             state["leftOut"][0] if state["leftOut"] else None),
         "the end": ("Program přerušen: bloky (1, 1%s000%s000%sB) nikdy neuvolněné vzal zpět systém. The program was "
                     "interrupted: the blocks (1, 1,000,000%sB) never released were taken back by the system."
                     % (nbsp, nbsp, nbsp, nbsp), state["end"]),
@@ -993,15 +993,21 @@ def check_axe(driver, base, axe):
 WIDE = (1280, 800)  # from 900 px up the view is shown from the start
 MEMORY_NAME = "Paměť / Memory"
 HEAP_STATE = """
+    function text(element) { return element === null ? '' : element.textContent; }
     function block(picture) {
         var cells = Array.from(picture.querySelectorAll(':scope > .lines .cell'));
         return {
-            head: picture.querySelector(':scope > .head').textContent,
-            cells: cells.map(function (c) { return c.textContent; }),
+            head: text(picture.querySelector(':scope > .head')),
+            notes: text(picture.querySelector(':scope > .notes')),
+            cells: cells.map(function (c) { return text(c.querySelector('.value')); }),
+            names: cells.map(function (c) { return text(c.querySelector('.name')); }),
+            addresses: cells.map(function (c) { return text(c.querySelector('.address')); }),
+            lefts: cells.map(function (c) { return text(c.querySelector('.left')); }),
             current: cells.findIndex(function (c) { return c.getAttribute('aria-current') === 'true'; }),
             slots: Array.from(picture.querySelectorAll(':scope > .slots > .slot')).map(function (slot) {
                 var target = slot.querySelector(':scope > .block');
-                return {held: slot.querySelector(':scope > .pointer').textContent,
+                return {held: text(slot.querySelector(':scope > .pointer > .value')),
+                        name: text(slot.querySelector(':scope > .pointer > .name')),
                         arrow: slot.querySelector(':scope > .arrow') !== null,
                         block: target && block(target)};
             }),
@@ -1014,9 +1020,10 @@ HEAP_STATE = """
         expanded: button.getAttribute('aria-expanded'),
         controls: button.getAttribute('aria-controls'),
         blocks: Array.from(region.querySelectorAll('.blocks > li > .block')).map(block),
-        calls: Array.from(region.querySelectorAll('.heap-calls li')).map(function (li) { return li.textContent; }),
+        calls: Array.from(region.querySelectorAll('.heap-calls .call')).map(function (c) { return text(c.querySelector('.text')); }),
+        places: Array.from(region.querySelectorAll('.heap-calls .call')).map(function (c) { return text(c.querySelector('.place')); }),
         title: region.querySelector('.heap-calls-title').textContent,
-        gaps: Array.from(region.querySelectorAll('.gap')).map(function (gap) { return gap.textContent; }),
+        leftOut: Array.from(region.querySelectorAll('.left-out')).map(function (gap) { return gap.textContent; }),
         end: region.querySelector('.heap-end').textContent,
         currents: document.querySelectorAll('[aria-current]').length,
         text: region.textContent.length,
@@ -1066,9 +1073,9 @@ def check_heap_matrix(driver, base, axe, output):
     picture = state["blocks"][0]
     rows = [(slot["held"], slot["arrow"], slot["block"]["head"], slot["block"]["cells"], slot["block"]["current"])
             for slot in picture["slots"]]
-    expected = [(first, True, first + " 24\u00a0B", ["1", "2.5", "3.1"], -1),
-                (second, True, second + " 24\u00a0B", ["-7", "12", "?"], 2)]
-    if not picture["head"].startswith(table + " 8\u00a0B") or rows != expected or state["currents"] != 1:
+    expected = [(first, True, "p_M[0] %s 24\u00a0B" % first, ["1", "2.5", "3.1"], -1),
+                (second, True, "p_M[1] %s 24\u00a0B" % second, ["-7", "12", "?"], 2)]
+    if not picture["head"].startswith("p_M %s 8\u00a0B" % table) or rows != expected or state["currents"] != 2:
         raise Failure("at [2][3] the table is %r, its rows %r, not %r" % (picture["head"], rows, expected))
     driver.execute_script("window.scrollTo(0, 0)")
     driver.save_screenshot(os.path.join(output, "matrixdemo-memory.png"))
@@ -1078,7 +1085,9 @@ def check_heap_matrix(driver, base, axe, output):
     type_keys(driver, ["123", ENTER])
     wait_for_status(driver, ended(0), "the view of a matrix")
     state = wait_for_heap(driver, lambda h: len(h["calls"]) == 6, "after the matrix")
-    if state["calls"][3:] != ["free(%s)" % first, "free(%s)" % second, "free(%s)" % table] or state["blocks"]:
+    freed = [b["notes"] for b in state["blocks"]] + [slot["block"]["notes"] for slot in state["blocks"][0]["slots"]]
+    if state["calls"][3:] != ["free(%s)" % first, "free(%s)" % second, "free(%s)" % table] \
+            or not all("uvolněn v kroku" in notes and "freed at step" in notes for notes in freed):
         raise Failure("after the matrix the calls are %r, the blocks %r" % (state["calls"], state["blocks"]))
     found = axe_violations(driver, axe)
     if found:
@@ -1122,9 +1131,9 @@ def check_heap_array(driver, base):
     wait_for_status(driver, ended(0), "the view of an array")
     printed = re.search(r"Adresa prvku\[1\]: (0x[0-9a-f]+)\n", screen_text(driver)).group(1)
     state = wait_for_heap(driver, lambda h: h["end"] != "", "after the array")
-    blocks = [(b["head"], b["cells"]) for b in state["blocks"]]
+    blocks = [(b["head"], b["notes"], b["cells"]) for b in state["blocks"]]
     if (state["calls"], blocks) != (["malloc(12) = %s" % printed],
-                                    [(printed + " 12\u00a0B držen do konce procesu held until the process ended",
+                                    [("p_p %s 12\u00a0B" % printed, "držen do konce procesu held until the process ended",
                                       ["1", "-5", "7"])]):
         raise Failure("after the array the calls are %r, the blocks %r" % (state["calls"], blocks))
     if "No free" not in state["end"]:
@@ -1144,7 +1153,7 @@ def check_heap_ends(driver, base):
     type_keys(driver, [CTRL_C])
     wait_for_status(driver, STATUS_130, "Ctrl+C in the view")
     state = wait_for_heap(driver, lambda h: "interrupted" in h["end"], "after Ctrl+C")
-    if [(b["head"].endswith("nikdy neuvolněn never released"), b["cells"]) for b in state["blocks"]] != [(True, ["4", "?"])]:
+    if [(b["notes"], b["cells"]) for b in state["blocks"]] != [("nikdy neuvolněn never released", ["4", "?"])]:
         raise Failure("after Ctrl+C the blocks are %r" % state["blocks"])
     for count, calls in [("0", []), ("1073741823", ["malloc(4294967292) = NULL"])]:
         driver.find_element(By.ID, "again").click()
@@ -1180,7 +1189,7 @@ def check_heap_big_run(driver, base):
                           "/ Calls \\(([0-9]{1,3}(?:,[0-9]{3})+), summed up in runs\\)", state["title"])
     if titled is None or titled.group(1).replace("\u00a0", "") != titled.group(2).replace(",", ""):
         raise Failure("the big matrix's calls are titled %r" % state["title"])
-    if state["text"] >= 20000 or state["blocks"] or "All was released" not in state["end"]:
+    if state["text"] >= 20000 or len(state["blocks"]) != 1 or "All was released" not in state["end"]:
         raise Failure("after the big matrix the view holds %d characters, blocks %r, its end %r"
                       % (state["text"], state["blocks"], state["end"]))
 

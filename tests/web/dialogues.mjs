@@ -15,7 +15,7 @@
 // the page's own history of a run (web/run_history.js, run by
 // heap_calls.cjs): the programs' malloc and free calls alone, in order, and
 // each element read; and what the view draws of a big row table
-// (web/step_picture.js).
+// (web/heap_picture.js).
 //
 // FOLDER holds matrixdemo.js, arraydemo.js, stdio_matrixdemo.js and
 // stdio_arraydemo.js. Every run gets its input from a file and a time limit.

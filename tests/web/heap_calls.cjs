@@ -2,7 +2,7 @@
 // descriptors, with the page's history of a run (web/run_history.js) as its
 // view of the heap, as the page's is, and writes what it heard to a file
 // once the program ends: the events as they came (the first 1000), the
-// list of calls as the page's view tells it (web/step_picture.js), and at
+// list of calls as the page's view tells it (web/heap_picture.js), and at
 // each element of a block that the reader is about to fill (the first 1000)
 // what the view would draw then, from the module's memory as it is then:
 // each drawn block's address and index, and its drawn slots (each its index,
@@ -18,7 +18,7 @@ const {runInThisContext} = require('node:vm');
 
 const [program, web, elementSize, record] = process.argv.slice(2);
 const RunHistory = require(join(web, 'run_history.js'));
-const HeapPicture = require(join(web, 'step_picture.js'));
+const HeapPicture = require(join(web, 'heap_picture.js'));
 const history = new RunHistory(null, Number(elementSize), () => Module.HEAPU32, null);
 const events = [];
 const pictures = [];

@@ -1,8 +1,8 @@
 // The page's history of a run and what it shows at a step, without a
 // program: each case plays a program's events into the history
 // (web/run_history.js) as the module would, on a small memory of its own,
-// and checks what the history, the heap at a step (web/heap_steps.js,
-// web/step_picture.js), the words for it (web/step_text.js) and the line
+// and checks what the history, the heap at a step (web/heap_model.js,
+// web/heap_picture.js), the words for it (web/step_text.js) and the line
 // lookup (web/code_lines.js) make of them.
 //
 //   node history_test.cjs WEB
@@ -12,7 +12,7 @@ const {join} = require('node:path');
 
 const web = process.argv[2];
 const RunHistory = require(join(web, 'run_history.js'));
-const HeapPicture = require(join(web, 'step_picture.js'));
+const HeapPicture = require(join(web, 'heap_picture.js'));
 const StepText = require(join(web, 'step_text.js'));
 const CodeLines = require(join(web, 'code_lines.js'));
 
@@ -157,10 +157,6 @@ const cases = [
       ...compare('a malloc made', standing([['filled', 900, 2000000000], ['filled', 904, 1], ['malloc', 8, 0]]), null),
     ];
   }],
-  ['numbers grouped by thousands', () => compare('the groups',
-    [0, 999, 1000, -1234567, 4294967295].map((n) => [StepText.grouped(n, 'cs'), StepText.grouped(n, 'en')]),
-    [['0', '0'], ['999', '999'], ['1\u00a0000', '1,000'], ['-1\u00a0234\u00a0567', '-1,234,567'],
-     ['4\u00a0294\u00a0967\u00a0295', '4,294,967,295']])],
   ['the line of the innermost frame that the table holds', () => {
     const lines = new CodeLines('int main()\n{\n}\n', {calls: [[10, 5, 0], [20, 7]], functions: ['main']});
     return compare('the lines and functions', [lines.lineOf([99, 20, 10]), lines.lineOf([10]), lines.lineOf([99]),

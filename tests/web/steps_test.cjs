@@ -4,7 +4,7 @@
 // test finds by searching main.cpp's text, so that it follows the file; the
 // same lines from the replay, at the steps whose lines were not taken as
 // they happened, while the run waits; the calls' lines; and what the view
-// of the heap draws at a step (web/step_picture.js) and says of it
+// of the heap draws at a step (web/heap_picture.js) and says of it
 // (web/step_text.js): the blocks and cells just before the first free, the
 // freed blocks and the gaps between blocks at the end, C's names, the
 // cells' addresses against arraydemo's own listing, a text that can't be
@@ -19,7 +19,7 @@ const {join} = require('node:path');
 
 const [site, web] = process.argv.slice(2);
 const {pageModule} = require('./page_module.cjs');
-const HeapPicture = require(join(web, 'step_picture.js'));
+const HeapPicture = require(join(web, 'heap_picture.js'));
 const StepText = require(join(web, 'step_text.js'));
 const programs = {matrixdemo: pageModule(site, web, 'matrixdemo'), arraydemo: pageModule(site, web, 'arraydemo')};
 
@@ -189,8 +189,8 @@ for (const [program, input, tooBig] of tooBigCases) {
     const standing = HeapPicture.standing(history.heap, history.count - 1, programs[program].counts);
     const problems = compare('the count that size_t can\'t hold', standing.tooBig, tooBig);
     const [czech, english] = StepText.standing(standing, history.heap.calls.length);
-    if (tooBig !== null && !(czech.includes(StepText.grouped(tooBig.total, 'cs') + ' B je víc, než pojme size_t')
-                             && english.includes(StepText.grouped(tooBig.total, 'en') + ' B is more than size_t holds')))
+    if (tooBig !== null && !(czech.includes(StepText.grouped(tooBig.total, 'cs') + '\u00a0B je víc, než pojme size_t')
+                             && english.includes(StepText.grouped(tooBig.total, 'en') + '\u00a0B is more than size_t holds')))
       problems.push(`the view says ${JSON.stringify([czech, english])}`);
     return problems;
   }]);

@@ -4,8 +4,8 @@
 // what was sent, what tells a screen reader of each wait for a line, how a
 // run ends and what of its last lines is told, and the transcript that the
 // page copies; the screen's rows (web/terminal_rows.js): how lines wrap at
-// 80 columns and fall into chunks and segments; and the counts of the view
-// of the heap in Czech and English (web/heap_model.js).
+// 80 columns and fall into chunks and segments; and the page's counts in
+// Czech and English (web/step_text.js).
 //
 //   node terminal_model_test.cjs WEB_FOLDER
 'use strict';
@@ -14,7 +14,7 @@ const {resolve} = require('node:path');
 
 const TerminalModel = require(resolve(process.argv[2], 'terminal_model.js'));
 const TerminalRows = require(resolve(process.argv[2], 'terminal_rows.js'));
-const HeapModel = require(resolve(process.argv[2], 'heap_model.js'));
+const StepText = require(resolve(process.argv[2], 'step_text.js'));
 const bytes = (text) => new TextEncoder().encode(text);
 const text = (array) => new TextDecoder().decode(array);
 
@@ -181,8 +181,8 @@ const rowsCases = [
              [20, 'segment'], [1, 'chunk']]}],
 ];
 
-// The counts of the view of the heap, grouped by three digits: a
-// non-breaking space in Czech, a comma in English.
+// The page's counts, grouped by three digits: a non-breaking space in
+// Czech, a comma in English.
 const groupingCases = [
   [0, '0', '0'], [999, '999', '999'], [1000, `1${nbsp}000`, '1,000'], [53617, `53${nbsp}617`, '53,617'],
   [400000, `400${nbsp}000`, '400,000'], [4294967292, `4${nbsp}294${nbsp}967${nbsp}292`, '4,294,967,292'],
@@ -235,8 +235,8 @@ const checks = [
     return problems;
   }]),
   ...groupingCases.map(([count, czech, english]) => [`grouped: ${count}`, () => {
-    const got = HeapModel.grouped(count);
-    return isDeepStrictEqual(got, {czech, english}) ? [] : [`grouped as ${JSON.stringify(got)}`];
+    const got = [StepText.grouped(count, 'cs'), StepText.grouped(count, 'en')];
+    return isDeepStrictEqual(got, [czech, english]) ? [] : [`grouped as ${JSON.stringify(got)}`];
   }]),
   ...endCases.map(([name, steps, end, ends]) => [`ends: ${name}`, () => {
     const {model, told} = play(steps);
