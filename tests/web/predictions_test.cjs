@@ -136,7 +136,7 @@ const arrayTyped = ['3\n', '1\n', '-5\n', '7\n'];
 // start, in decimal.
 const third = (question, history) => String(history.heap.blocks[0].address + 2 * 4);
 
-// Each case: [name, program, typed, answers, check(session)].
+// Each case: [name, program, typed, answers, check(session)], and false where the switch is off.
 const cases = [
   ['a 2 x 3 matrix typed at its prompts, each answer right', 'matrixdemo', matrixTyped, ['8', '24 B', 'řádek'],
    (session) => [
@@ -237,7 +237,7 @@ const cases = [
   ['the switch turned off at a question', 'matrixdemo', matrixTyped, ['off'],
    (session) => compare('the questions', ids(session), ['table'])],
   ['with the switch off, none', 'arraydemo', arrayTyped, [],
-   (session) => compare('the questions', ids(session), [])],
+   (session) => compare('the questions', ids(session), []), false],
 ];
 
 // The program runs the same with the switch on and off: its output, the
@@ -307,8 +307,8 @@ function storageCases() {
       console.log(`FAIL  ${name}\n    ${problems.join('\n    ')}`);
     }
   };
-  for (const [name, program, typed, answers, check] of cases)
-    report(`${program}: ${name}`, check(await run(program, typed, answers, answers.length > 0)));
+  for (const [name, program, typed, answers, check, on = true] of cases)
+    report(`${program}: ${name}`, check(await run(program, typed, answers, on)));
   report('matrixdemo: the same run with the switch on and off', await sameRun('matrixdemo', matrixTyped, ['6', null, 'row']));
   report('matrixdemo: the same run, "1,5"', await sameRun('matrixdemo', ['2 3\n', '1,5\n'], []));
   report('arraydemo: the same run, pasted', await sameRun('arraydemo', [arrayTyped], []));
