@@ -13,7 +13,7 @@
 // screen reader reads the same facts; the arrows alone are drawn for the
 // eye.
 //
-// It draws at most once a frame, and only while it is shown.
+// It draws as the page draws its frame, and only while it is shown.
 'use strict';
 
 const HeapView = (() => {
@@ -68,7 +68,6 @@ const HeapView = (() => {
       this.history = null;
       this.step = -1;
       this.place = null;
-      this.frameAsked = false;
       button.addEventListener('click', () => this.show(button.getAttribute('aria-expanded') !== 'true'));
       // Shown from the start where it fits beside the screen (style.css).
       this.show(window.matchMedia('(min-width: 69em)').matches);
@@ -77,31 +76,22 @@ const HeapView = (() => {
     show(shown) {
       this.button.setAttribute('aria-expanded', String(shown));
       this.region.hidden = !shown;
-      this.askFrame();
+      this.draw();
     }
 
-    // The heap of a run (run_history.js) at a step; place(step): where the
-    // call made at a step was made, [czech, english] or null while not
-    // known.
+    // The heap of a run (run_history.js) at a step, drawn now, as the page
+    // draws its frame; place(step): where the call made at a step was made,
+    // [czech, english] or null while not known.
     update(history, step, place) {
       this.history = history;
       this.step = step;
       this.place = place;
-      this.askFrame();
-    }
-
-    askFrame() {
-      if (!this.frameAsked && !this.region.hidden && this.history !== null) {
-        this.frameAsked = true;
-        requestAnimationFrame(() => {
-          this.frameAsked = false;
-          if (!this.region.hidden)
-            this.draw();
-        });
-      }
+      this.draw();
     }
 
     draw() {
+      if (this.region.hidden || this.history === null)
+        return;
       const heap = this.history.heap;
       const picture = HeapPicture.of(heap, this.step, {handle: this.run.handle,
                                                        textFrom: (consumed) => this.history.textFrom(consumed)});
@@ -213,19 +203,26 @@ const HeapView = (() => {
       return cell;
     }
 
-    // The calls, each a button that leads to its step and line.
+    // The calls, each a button that leads to its step and line; the one
+    // that has the focus keeps it as the list is drawn again.
     drawCalls(calls, standing) {
+      const focused = Array.from(this.callsPlace.querySelectorAll('.call')).indexOf(document.activeElement);
       const list = document.createDocumentFragment();
       for (const {text, step} of calls.listed) {
         const button = list.appendChild(element('li')).appendChild(element('button', 'call'));
         button.type = 'button';
         button.appendChild(element('span', 'text', text));
         const place = this.place(step);
-        if (place !== null && place[0] !== '')
+        if (place !== null && place[0] !== '') {
+          button.appendChild(document.createTextNode(' '));
           button.appendChild(bilingual('span', 'place', place[0], '/ ' + place[1]));
+        }
         button.addEventListener('click', () => this.lead(step));
       }
       this.callsPlace.replaceChildren(list);
+      const again = this.callsPlace.querySelectorAll('.call')[focused];
+      if (again !== undefined)
+        again.focus({preventScroll: true});
       this.callsTitle.replaceChildren(calls.summarised
         ? bilingual('span', '', 'Volání (' + StepText.grouped(calls.count, 'cs') + ', shrnutá po skupinách)',
                     '/ Calls (' + StepText.grouped(calls.count, 'en') + ', summed up in runs)')
