@@ -6,8 +6,9 @@ searching main.cpp's text; a step back to just before the first free, with
 its three blocks and six cells and the screen's later text dimmed; the
 keys (Alt+Left and Alt+Right from the line, the slider's own, typing back
 to the present) and each move told once; arraydemo's cells' addresses
-against its own listing; a text that can't be read; a count whose block
-size_t can't hold; 360 px; and axe-core with every region shown, while the
+against its own listing; the lines from a stack that is text alone, and
+none where a stack gives no places in the module; a text that can't be
+read; a count whose block size_t can't hold; 360 px; and axe-core with every region shown, while the
 learner looks back and after the end, at both widths.
 
     steps_browser_test.py SITE OUTPUT
@@ -182,6 +183,33 @@ def check_keys(driver, base, site):
             raise Failure("the slider at step %d reads %r" % (step, moved["valuetext"]))
 
 
+# Stacks as other engines give them, made before the page's scripts run: as
+# text alone (Firefox's), and with no frames at all (no offsets, as
+# Safari's).
+TEXT_STACKS = "Object.defineProperty(Error, 'prepareStackTrace', {get: function () {}, set: function () {}});"
+NO_STACKS = TEXT_STACKS + "Object.defineProperty(Error, 'stackTraceLimit', {get: function () { return 0; }, set: function () {}});"
+
+
+def check_other_stacks(driver, base, site):
+    """Where a stack is text, the lines come from its text; where it gives
+    no places in the module, the code is shown unmarked and says why."""
+    count = line_of(site, "arraydemo", "streams::read(n)")
+    page.size_window(driver, WIDE)
+    for stacks, marked in [(TEXT_STACKS, count), (NO_STACKS, None)]:
+        added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": stacks})
+        try:
+            page.open_page(driver, base, "arraydemo")
+            page.wait_for_screen(driver, "Zadej pocet prvku\n", "other stacks")
+            time.sleep(0.2)
+            seen = state(driver)
+            note = driver.execute_script("var note = document.querySelector('.code-note');"
+                                         " return note.hidden ? '' : note.textContent")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+        if seen["marked"] != marked or (marked is None) != ("can't mark the line" in note):
+            raise Failure("with stacks %r the code marks %r and says %r" % (stacks, seen["marked"], note))
+
+
 def check_array_cells(driver, base):
     """Each cell of arraydemo's block has its name and its address, the
     address the same text as its line in the hexadecimal listing."""
@@ -295,6 +323,7 @@ def main():
     checks = {
         "a matrix's lines, calls and steps": lambda: check_matrix(driver, base, site, output),
         "the keys of the steps": lambda: check_keys(driver, base, site),
+        "stacks as text, and stacks without places": lambda: check_other_stacks(driver, base, site),
         "an array's cells and addresses": lambda: check_array_cells(driver, base),
         "a text that can't be read": lambda: check_unread(driver, base),
         "a count too big for size_t": lambda: check_too_big(driver, base),
