@@ -131,8 +131,8 @@ const HeapView = (() => {
       spaced(picture.appendChild(element('p', 'head')), head);
       const notes = [];
       if (gap !== null)
-        notes.push(bilingual('span', 'gap', 'mezera ' + bytes(gap) + ' za blokem před ním',
-                             '/ a gap of ' + StepText.grouped(gap, 'en') + '\u00a0B after the block before it'));
+        notes.push(bilingual('span', 'gap', 'mezera ' + bytes(gap) + ' od bloku před ním',
+                             '/ a gap of ' + StepText.grouped(gap, 'en') + '\u00a0B after the block before'));
       if (freed !== -1)
         notes.push(bilingual('span', 'mark', 'uvolněn v kroku ' + StepText.grouped(freed + 1, 'cs'),
                              'freed at step ' + StepText.grouped(freed + 1, 'en')));
@@ -156,7 +156,7 @@ const HeapView = (() => {
         // yet an address the program made.
         const cell = slot.appendChild(element('span', 'cell pointer'));
         if (name !== null)
-          cell.appendChild(element('span', 'name', name));
+          cell.append(element('span', 'name', name), ' ');
         cell.appendChild(element('span', 'value', held !== null ? HeapPicture.pointer(held) : '?'));
         if (row !== null) {
           slot.appendChild(element('span', 'arrow', '\u2192')).setAttribute('aria-hidden', 'true');
@@ -185,19 +185,25 @@ const HeapView = (() => {
       return picture;
     }
 
+    // A cell: its name, its value (or the text it could not read) and its
+    // address, a blank between them for a screen reader and a copy.
     cell({name, address, state, value, left}, asked) {
       const cell = element('li', state === HeapModel.unreadable ? 'cell unread' : 'cell');
-      if (name !== null)
-        cell.appendChild(element('span', 'name', name));
+      const parts = name === null ? [] : [element('span', 'name', name)];
       if (state === HeapModel.unreadable) {
-        cell.appendChild(element('span', 'value', '0'));
-        cell.appendChild(left === '' ? bilingual('span', 'left', 'konec vstupu', '/ the end of the input')
-                                     : bilingual('span', 'left', 'nepřečteno „' + left + '“', '/ not read: "' + left + '"'));
+        parts.push(element('span', 'value', '0'),
+                   left === '' ? bilingual('span', 'left', 'konec vstupu', '/ the end of the input')
+                               : bilingual('span', 'left', 'nepřečteno „' + left + '“', '/ not read: "' + left + '"'));
       } else {
-        cell.appendChild(element('span', 'value', state === HeapModel.number
+        parts.push(element('span', 'value', state === HeapModel.number
           ? HeapPicture.valueText(value, this.run.elementSize) : '?'));
       }
-      cell.appendChild(element('span', 'address', HeapPicture.pointer(address)));
+      parts.push(element('span', 'address', HeapPicture.pointer(address)));
+      parts.forEach((part, i) => {
+        if (i > 0)
+          cell.appendChild(document.createTextNode(' '));
+        cell.appendChild(part);
+      });
       if (asked)
         cell.setAttribute('aria-current', 'true');
       return cell;

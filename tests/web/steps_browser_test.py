@@ -136,10 +136,10 @@ def check_matrix(driver, base, site, output):
                               h["blocks"][0]["slots"][0]["block"]["notes"], "the heap before the first free")
     blocks = [(heap["blocks"][0]["notes"], [])] + [(slot["block"]["notes"], slot["block"]["cells"])
                                                  for slot in heap["blocks"][0]["slots"]]
-    if len(heap["blocks"]) != 1 or blocks != [("", []), ("mezera 8\u00a0B za blokem před ním / a gap of 8\u00a0B after the "
-                                                           "block before it", ["1", "2.5", "3.1"]),
-                                              ("mezera 8\u00a0B za blokem před ním / a gap of 8\u00a0B after the "
-                                               "block before it", ["-7", "12", "1.2e+02"])]:
+    if len(heap["blocks"]) != 1 or blocks != [("", []), ("mezera 8\u00a0B od bloku před ním / a gap of 8\u00a0B after the "
+                                                           "block before", ["1", "2.5", "3.1"]),
+                                              ("mezera 8\u00a0B od bloku před ním / a gap of 8\u00a0B after the "
+                                               "block before", ["-7", "12", "1.2e+02"])]:
         raise Failure("just before the first free the blocks are %r" % heap["blocks"])
     table = page.MATRIX_TABLE.expandtabs(8)
     if back["later"] is None or not back["later"].startswith(table):
