@@ -153,6 +153,7 @@ def big_run(driver, base, program):
     """One of the two big runs, pasted once the program waits: seconds from
     the paste to the end, and the bytes that the page holds then."""
     open_page(driver, base, program, True)
+    held_memory(driver)  # the memory of the pages before, let go of before the run
     if program == "arraydemo":
         n = SIZES[-1]
         browser_test.wait_for_screen(driver, "Zadej pocet prvku\n", "the opening")

@@ -36,7 +36,18 @@ PHONE = (360, 740)
 # focus, and whether the line where the learner types is there.
 STATE = """
     var marked = document.querySelector('#code [aria-current="step"]');
-    var later = window.CSS && CSS.highlights && CSS.highlights.get('later');
+    // The text under the shades: from the top left of the one over the
+    // rest of its row.
+    var shade = document.querySelector('#screen .later.row');
+    var later = null;
+    if (!shade.hidden) {
+        var box = shade.getBoundingClientRect();
+        var from = document.caretRangeFromPoint(box.left + 1, box.top + box.height / 2);
+        var rest = document.createRange();
+        rest.setStart(from.startContainer, from.startOffset);
+        rest.setEndBefore(document.getElementById('line'));
+        later = String(rest);
+    }
     return {
         step: Number(document.getElementById('step').value),
         steps: Number(document.getElementById('step').max),
@@ -45,7 +56,7 @@ STATE = """
         told: document.getElementById('step-told').textContent,
         marked: marked === null ? null : Number(marked.id.replace('code-line-', '')),
         focus: document.activeElement.id || document.activeElement.className,
-        later: later ? Array.from(later).map(String).join('') : null,
+        later: later,
         line: !document.getElementById('line').hidden,
     };"""
 
