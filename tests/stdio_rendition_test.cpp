@@ -9,10 +9,10 @@
 // numbers in the forms both take, whitespace of every kind, input that ends
 // early, and a Ctrl-Z byte (the end of the input in Windows' text mode, an
 // unreadable byte elsewhere) anywhere after matrixdemo's dimensions and
-// anywhere in arraydemo's input. On other text the plain rendition is no
-// yardstick: it asks for the dimensions forever, since scanf leaves the text
-// where it was, and it reads "1e" or a number beyond int otherwise than the
-// programs do.
+// anywhere in arraydemo's input, and text that is no integer among
+// matrixdemo's dimensions, whose line both get past. On other text the plain
+// rendition is no yardstick: its scanf reads "1e", "0x", a lone "-" or a
+// number beyond int otherwise than the programs do.
 //
 // In the environment, RENDITION_SESSIONS is how many random sessions each
 // program meets, and RENDITION_SEED the seed of the first.
@@ -143,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"PairsRefusedThenOneAccepted", &matrixdemo, "0 3\n-2 4\r\n+0003 -0\n1 2\n7 8\n"},
         Session{"InputEndsAfterARefusedPair", &matrixdemo, "0 3\n"},
         Session{"InputEndsBetweenTheDimensions", &matrixdemo, "0 3\n2"},
+        Session{"TextAmongTheDimensions", &matrixdemo, "abc 1 1\n2 x\n1 2\n3 4\n"},
         Session{"NoInput", &matrixdemo, ""},
         Session{"ElementsOnTheDimensionLine", &matrixdemo, "2 2 1 2 3 4"},
         Session{"BeyondAndBelowTheRange", &matrixdemo,
