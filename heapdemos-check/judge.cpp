@@ -251,7 +251,7 @@ std::string seconds(std::chrono::milliseconds time)
 
 std::string hang_text(const sessions::Run_result& run, std::chrono::milliseconds limit)
 {
-    if (run.silent_for < std::chrono::seconds(1) && !run.output_end.empty())
+    if (2 * run.silent_for < limit && !run.output_end.empty())
         return "still writing at its time limit of " + seconds(limit) + ", " + where_output_ends(run.output_end);
     const std::string silence = seconds(std::chrono::duration_cast<std::chrono::seconds>(run.silent_for + std::chrono::milliseconds(500)));
     return "no output for " + silence + " " +
@@ -333,7 +333,8 @@ std::string array_heap_fault(const std::vector<std::size_t>& wanted, const std::
 
 std::string memory_error_text(const Memory_error& error)
 {
-    const bool after_release = error.detail.find("free'd") != std::string::npos;
+    // "Address 0x4a4a040 is 8 bytes inside a block of size 16 free'd".
+    const bool after_release = error.detail.find("a block of size") != std::string::npos && error.detail.ends_with("free'd");
     return std::string("valgrind: ") + (after_release ? "a use after release: " : "") + error.what + " at " +
            error.where + (error.detail.empty() ? "" : ": " + error.detail);
 }
@@ -371,6 +372,12 @@ Heap_finding examine_heap(const Check& check, const Session& session, sessions::
         return finding;
     }
     if (!heap.whole) {
+        // The heap is not whole: the errors that led there tell more.
+        for (const Memory_error& error : heap.errors)
+            if (!uninitialised(error)) {
+                finding.failure = memory_error_text(error);
+                return finding;
+            }
         finding.failure = "under valgrind's memcheck it ended otherwise" +
                           (run.crash.empty() ? ", with status " + std::to_string(run.status) : ": " + run.crash) +
                           (heap.fatal_at.empty() ? "" : ", at " + heap.fatal_at);
@@ -409,9 +416,9 @@ Heap_finding examine_heap(const Check& check, const Session& session, sessions::
     return finding;
 }
 
-// The last lines of what a program wrote that crashed or was killed, which may
-// not be all it wrote.
-void show_output_end(Verdict& verdict, std::string_view end)
+// The last lines of what a program wrote that crashed or was killed; where it
+// crashed or hung, that may not be all it wrote.
+void show_output_end(Verdict& verdict, std::string_view end, bool maybe_lost)
 {
     if (!end.empty()) {
         verdict.details.push_back("its output ended:");
@@ -421,7 +428,8 @@ void show_output_end(Verdict& verdict, std::string_view end)
         for (std::string& line : shown_lines(end.substr(start), 4))
             verdict.details.push_back(std::move(line));
     }
-    verdict.details.push_back("(what a program writes may wait in its buffer, and is lost where it crashes or is killed)");
+    if (maybe_lost)
+        verdict.details.push_back("(what a program writes may wait in its buffer, and is lost where it crashes or is killed)");
 }
 
 // The way of the rules that the output follows, one that it follows to the
@@ -465,7 +473,7 @@ Verdict judge(const Check& check, const Session& session)
     verdict.details = shown_input(session.input);
     if (run.hung || run.output_cap_exceeded) {
         verdict.failure = run.hung ? hang_text(run, check.time_limit) : flood_text(run, longest, options.output_cap);
-        show_output_end(verdict, run.output_end);
+        show_output_end(verdict, run.output_end, run.hung);
         return verdict;
     }
 
@@ -480,9 +488,10 @@ Verdict judge(const Check& check, const Session& session)
     if (!run.crash.empty()) {
         verdict.failure = run.crash + " " + where_output_ends(run.output) +
                           (heap.fatal_at.empty() ? "" : ", at " + heap.fatal_at);
-        show_output_end(verdict, run.output);
+        show_output_end(verdict, run.output, true);
         if (!heap.failure.empty())
-            verdict.details.push_back("under valgrind's memcheck: " + heap.failure);
+            verdict.details.push_back(heap.failure.starts_with("valgrind: ") ? heap.failure
+                                                                             : "under valgrind's memcheck, " + heap.failure);
         return verdict;
     }
     if (!comparison.same) {
