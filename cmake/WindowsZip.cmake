@@ -1,7 +1,8 @@
 # For Windows users, what the Debian package is for Debian's: a zip that
-# unpacks into one folder holding both programs, the README and the licence.
+# unpacks into one folder holding both programs and the checker, the README
+# and the licence.
 # The programs need no DLL beside them (cmake/Platform.cmake).
-install(TARGETS matrixdemo arraydemo RUNTIME DESTINATION .)
+install(TARGETS matrixdemo arraydemo heapdemos-check RUNTIME DESTINATION .)
 install(FILES README.md LICENSE DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
