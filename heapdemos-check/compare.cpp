@@ -58,6 +58,16 @@ std::string position(int row, int column)
     return text;
 }
 
+// A position as a prompt that was given showed it, with `numbers` numbers.
+std::string given_position(int row, int column, int numbers)
+{
+    std::string text = "[";
+    text.append(std::to_string(row)).append("]");
+    if (numbers == 2)
+        text.append("[").append(std::to_string(column)).append("]");
+    return text;
+}
+
 // The length of a field at `at` that "%10.2g" writes for some double, or 0.
 std::size_t any_field(std::string_view output, std::size_t at)
 {
@@ -107,7 +117,7 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
     if (given_from.empty()) {
         switch (piece.part) {
         case Part::line:
-            return "the output ends where the line " + quoted(without_line_end(text)) + " is expected";
+            return "the output ends where the line \"" + std::string(without_line_end(text)) + "\" is expected";
         case Part::prompt:
             return "the output ends where the prompt for " + position(piece.row, piece.column) + " is expected";
         case Part::field:
@@ -118,7 +128,7 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
         case Part::row_end:
             return "the output ends where the line end after row " + std::to_string(piece.row) + " is expected";
         case Part::value_line:
-            return "the output ends where the line " + quoted(without_line_end(text)) + " is expected";
+            return "the output ends where the line \"" + std::string(without_line_end(text)) + "\" is expected";
         case Part::message:
             return "the output ends where \"Chyba - konec\" is expected";
         case Part::addresses:
@@ -163,8 +173,8 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
         const int numbers = std::sscanf(line.c_str(), "Zadej prvek na pozici [%d][%d]", &a, &b);
         const int wanted = piece.column > 0 ? 2 : 1;
         if (line.starts_with(element_prompt) && numbers == wanted && (a != piece.row || (wanted == 2 && b != piece.column)))
-            return "the prompt for " + position(piece.row, piece.column) + " expected, " +
-                   (wanted == 2 ? "[" + std::to_string(a) + "][" + std::to_string(b) + "]" : position(a, 0)) + " given" +
+            return "the prompt for " + position(piece.row, piece.column) + " expected, " + given_position(a, b, wanted) +
+                   " given" +
                    (a == piece.row - 1 || (wanted == 2 && b == piece.column - 1)
                         ? ": positions are shown counted from 1"
                         : "");

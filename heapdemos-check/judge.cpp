@@ -72,9 +72,10 @@ std::string scanf_note(const Expected& by_scanf, const Expected& by_the_rules)
         const sessions::Piece& piece = by_scanf.pieces[k];
         const bool element = piece.part == sessions::Part::field || piece.part == sessions::Part::value_line;
         if (element && by_scanf.text(piece) != by_the_rules.text(by_the_rules.pieces[k])) {
-            std::string where = "[" + std::to_string(piece.row) + "]";
+            std::string where = "[";
+            where.append(std::to_string(piece.row)).append("]");
             if (piece.column > 0)
-                where += "[" + std::to_string(piece.column) + "]";
+                where.append("[").append(std::to_string(piece.column)).append("]");
             return note + ": element " + where + " shows " + number_shown(by_scanf.text(piece)) + " where the exercise's " +
                    "shows " + number_shown(by_the_rules.text(by_the_rules.pieces[k]));
         }

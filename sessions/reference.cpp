@@ -165,7 +165,9 @@ private:
 
 std::string position(int i)
 {
-    return std::string("[") + std::to_string(i + 1) + "]";
+    std::string text = "[";
+    text.append(std::to_string(i + 1)).append("]");
+    return text;
 }
 
 // Reads `count` elements in order; `unread` tells which of them could not be

@@ -164,11 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "floods its output: it wrote on past 4 MiB"}),
     support::by_name);
 
-// Where the heap can't be checked, the report says so, and a fault that
-// only the heap shows passes.
+// Where the heap is not checked, the report says so, and a fault that only
+// the heap shows passes; but in the sanitizer build, whose leak checker
+// ends a program that leaks with its own status.
 TEST(Checker, WithoutValgrindSaysTheHeapIsNotChecked)
 {
-    const sessions::Run_result result = check({"--no-valgrind", "matrixdemo"}, MATRIXDEMO_ROW_NEVER_FREED);
+    const sessions::Run_result result = check({"--no-valgrind", "matrixdemo"},
+                                              compiler::address_sanitizer ? MATRIXDEMO : MATRIXDEMO_ROW_NEVER_FREED);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("\nthe heap is not checked (--no-valgrind)\n"), std::string::npos) << result.output;
 }
