@@ -68,6 +68,13 @@ std::vector<Frame> frames_of(std::string_view stack)
     }
 }
 
+// A number of valgrind's text, in the given base; as wide as the program's
+// sizes and addresses, which are this machine's.
+std::size_t number_in(std::string_view text, int base)
+{
+    return static_cast<std::size_t>(std::strtoull(std::string(text).c_str(), nullptr, base));
+}
+
 bool in_valgrind(const Frame& frame)
 {
     return frame.object.find("/valgrind/") != std::string::npos || frame.object.find("vgpreload") != std::string::npos;
@@ -120,13 +127,13 @@ bool read_call(std::string_view line, Call& call)
     call.arguments = line.substr(open + 1, close - open - 1);
     const std::size_t equals = line.find(" = 0x", close);
     call.gives_a_block = equals != std::string_view::npos;
-    call.result = call.gives_a_block ? std::strtoull(std::string(line.substr(equals + 3)).c_str(), nullptr, 16) : 0;
+    call.result = call.gives_a_block ? number_in(line.substr(equals + 3), 16) : 0;
     return true;
 }
 
 std::uintptr_t first_address(const std::string& arguments)
 {
-    return std::strtoull(arguments.c_str(), nullptr, 16);
+    return number_in(arguments, 16);
 }
 
 // The size that an allocating call asks for: its last number, or for calloc
@@ -134,9 +141,9 @@ std::uintptr_t first_address(const std::string& arguments)
 std::size_t size_asked(const Call& call)
 {
     const std::size_t last = call.arguments.find_last_of(", ");
-    const std::size_t size = std::strtoull(call.arguments.c_str() + (last == std::string::npos ? 0 : last + 1), nullptr, 10);
+    const std::size_t size = number_in(std::string_view(call.arguments).substr(last == std::string::npos ? 0 : last + 1), 10);
     if (call.name == "calloc")
-        return std::strtoull(call.arguments.c_str(), nullptr, 10) * size;
+        return number_in(call.arguments, 10) * size;
     return size;
 }
 
@@ -198,8 +205,8 @@ Heap_use read_heap_use(std::string_view report, std::string_view errors)
         if (caller == frames.size() || !in_a_library(frames[caller]))
             continue;
         const std::string_view what = first(error, "xwhat");
-        const std::size_t count = std::strtoull(std::string(first(what, "leakedblocks")).c_str(), nullptr, 10);
-        const std::size_t bytes = std::strtoull(std::string(first(what, "leakedbytes")).c_str(), nullptr, 10);
+        const std::size_t count = number_in(first(what, "leakedblocks"), 10);
+        const std::size_t bytes = number_in(first(what, "leakedbytes"), 10);
         for (std::size_t k = 0, removed = 0; count > 0 && k < use.blocks.size() && removed < count;) {
             if (!use.blocks[k].released && use.blocks[k].size == bytes / count) {
                 use.blocks.erase(use.blocks.begin() + static_cast<std::ptrdiff_t>(k));

@@ -193,7 +193,11 @@ Process::Process(const std::vector<std::string>& command, int input, int output,
         ::CloseHandle(handle);
     if (!made) {
         ::CloseHandle(job);
-        throw Start_error(start_failure(command[0], error));
+        // What says that the program can't be run at all, and what may pass.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT ||
+            error == ERROR_ACCESS_DENIED)
+            throw Start_error(start_failure(command[0], error));
+        throw std::runtime_error(start_failure(command[0], error));
     }
     ::AssignProcessToJobObject(job, started.hProcess);
     ::ResumeThread(started.hThread);

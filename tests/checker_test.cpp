@@ -12,6 +12,7 @@
 
 #include "case_table.hpp"
 #include "run_program.hpp"
+#include "sessions/c_library.hpp"
 
 namespace {
 
@@ -38,6 +39,8 @@ sessions::Run_result check(std::vector<std::string> arguments, const std::string
         options.environment = {"ASAN_OPTIONS=handle_segv=0"};
     sessions::Run_result result = sessions::run(command, "", options);
     EXPECT_FALSE(result.hung || result.output_cap_exceeded) << result.output_end;
+    // Its report, as its platform's text mode writes it, read back so.
+    result.output = sessions::read_in_text_mode(result.output);
     return result;
 }
 
@@ -130,7 +133,9 @@ TEST_P(FailsTheChecker, NamingTheFault)
     EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
 }
 
-const std::string crash = on_windows ? "0xC0000005: access violation" : "SIGSEGV: segmentation fault";
+// Under wine, the debugger that it starts for a crash writes a report of its
+// own to the program's output.
+const std::string crash = on_windows ? "0xC0000005: access violation" : "SIGSEGV: segmentation fault before it wrote anything";
 
 INSTANTIATE_TEST_SUITE_P(
     Renditions, FailsTheChecker,
@@ -159,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken_variant{"hangs", "matrixdemo", MATRIXDEMO_HANGS, {"--fail-fast", "--timeout", "1"}, 1,
                        "no output for 1 s after the line \"Zadej:\""},
         Broken_variant{"crashes", "matrixdemo", MATRIXDEMO_ROWS_NEVER_MADE, {"--fail-fast"}, 1,
-                       crash + " before it wrote anything"},
+                       crash},
         Broken_variant{"floods", "matrixdemo", MATRIXDEMO_FLOODS, {"--fail-fast"}, 1,
                        "floods its output: it wrote on past 4 MiB"}),
     support::by_name);
@@ -217,7 +222,8 @@ TEST(Checker, EndsWithStatusTwoWhereTheProgramCantBeRun)
         command.insert(command.end(), {"matrixdemo", program});
         const sessions::Run_result result = sessions::run(command, "");
         EXPECT_EQ(result.status, 2) << result.output;
-        EXPECT_TRUE(last_line(result.output).starts_with("heapdemos-check: can't run " + program)) << result.output;
+        EXPECT_TRUE(last_line(sessions::read_in_text_mode(result.output)).starts_with("heapdemos-check: can't run " + program))
+            << result.output;
     }
 }
 
