@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "lines.hpp"
 #include "sessions/addresses.hpp"
 #include "sessions/c_library.hpp"
 #include "visible.hpp"
@@ -18,30 +19,6 @@ using sessions::Piece;
 
 constexpr std::size_t field_width = 10;
 constexpr std::string_view element_prompt = "Zadej prvek na pozici [";
-
-std::size_t line_number(std::string_view text, std::size_t at)
-{
-    at = std::min(at, text.size());
-    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
-}
-
-// The text from `at` to the end of its line, the line end included, at most
-// `most` characters of it.
-std::string_view rest_of_line(std::string_view text, std::size_t at, std::size_t most = 60)
-{
-    if (at >= text.size())
-        return {};
-    const std::size_t newline = text.find('\n', at);
-    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-    return text.substr(at, std::min(end - at, most));
-}
-
-std::string_view without_line_end(std::string_view line)
-{
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
-    return line;
-}
 
 bool starts_with_line_end(std::string_view text)
 {
@@ -141,6 +118,14 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
         return "a line end after the prompt for " + position(before->row, before->column) +
                ": an element's prompt ends in \": \" with no line end, and the answer is typed on the same line";
 
+    // A prompt more than the dialogue asks for, where something else comes after the last.
+    if (into == 0 && before != nullptr && before->part == Part::prompt && piece.part != Part::prompt &&
+        given.starts_with(element_prompt)) {
+        const std::size_t end = given.find("]: ");
+        return "a prompt more than expected, after the prompt for " + position(before->row, before->column) +
+               ", the last: " + quoted(given.substr(0, end == std::string_view::npos ? given_line.size() : end + 3));
+    }
+
     switch (piece.part) {
     case Part::field: {
         const std::size_t end = std::min(given.find_first_of("\t\r\n"), given.size());
@@ -172,9 +157,10 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
         const std::string line(given_line);
         const int numbers = std::sscanf(line.c_str(), "Zadej prvek na pozici [%d][%d]", &a, &b);
         const int wanted = piece.column > 0 ? 2 : 1;
-        if (line.starts_with(element_prompt) && numbers == wanted && (a != piece.row || (wanted == 2 && b != piece.column)))
-            return "the prompt for " + position(piece.row, piece.column) + " expected, " + given_position(a, b, wanted) +
-                   " given" +
+        if (line.starts_with(element_prompt) && numbers == wanted &&
+            (a != piece.row || (wanted == 2 && b != piece.column)))
+            return "the prompt for " + position(piece.row, piece.column) + " expected, " +
+                   given_position(a, b, wanted) + " given" +
                    (a == piece.row - 1 || (wanted == 2 && b == piece.column - 1)
                         ? ": positions are shown counted from 1"
                         : "");
@@ -190,6 +176,7 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
         return quoted(without_line_end(text)) + " expected, " + quoted(given_line) + " given";
     }
     case Part::line:
+        return quoted(text) + " expected, " + quoted(given_line) + " given";
     case Part::message:
     case Part::addresses:
         break;
@@ -210,14 +197,16 @@ Comparison compare(const Expected& expected, std::string_view output)
         result.same = false;
         result.reached = at + into;
         result.expected_at = expected_at;
-        result.why = "line " + std::to_string(line_number(output, result.reached)) + (why.starts_with("field ") ? ", " : ": ") + why;
+        result.why = "line " + std::to_string(line_number(output, result.reached)) +
+                     (why.starts_with("field ") ? ", " : ": ") + why;
         return result;
     };
     const auto& pieces = expected.pieces;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece& piece = pieces[k];
         if (piece.part == Part::addresses) {
-            const sessions::Listings_check check = sessions::check_address_listings(output.substr(at), expected.addresses);
+            const sessions::Listings_check check =
+                sessions::check_address_listings(output.substr(at), expected.addresses);
             if (!check.right())
                 return differ(check.problem_at, piece.offset, check.problem);
             result.decimal_as_int = check.decimal_as_int;

@@ -12,10 +12,10 @@
 #include "sessions/reference.hpp"
 
 struct Comparison {
-    bool same = true;          // the output is all that is expected, and no more
-    std::size_t reached = 0;   // how much of the output agrees before the first difference
+    bool same = true;             // the output is all that is expected, and no more
+    std::size_t reached = 0;      // how much of the output agrees before the first difference
     std::size_t expected_at = 0;  // where that difference stands in the expected output
-    std::string why;           // "line 3, field 3: 10 characters expected, 9 given: ..."
+    std::string why;              // "line 3, field 3: 10 characters expected, 9 given: ..."
     // What elements whose text could not be read showed: 0, or other values,
     // where a program left them as they were.
     bool unread_shown_as_zero = false;

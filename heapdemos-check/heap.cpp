@@ -32,7 +32,8 @@ std::string unescaped(std::string_view text)
         std::string_view name;
         char c;
     };
-    static constexpr Entity entities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    static constexpr Entity entities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
     std::string plain;
     for (std::size_t k = 0; k < text.size(); ++k) {
         bool replaced = false;
@@ -63,8 +64,8 @@ std::vector<Frame> frames_of(std::string_view stack)
         const std::string_view frame = element(stack, "frame", from);
         if (from == std::string_view::npos)
             return frames;
-        frames.push_back({unescaped(first(frame, "obj")), unescaped(first(frame, "fn")), unescaped(first(frame, "file")),
-                          std::string(first(frame, "line"))});
+        frames.push_back({unescaped(first(frame, "obj")), unescaped(first(frame, "fn")),
+                          unescaped(first(frame, "file")), std::string(first(frame, "line"))});
     }
 }
 
@@ -141,20 +142,106 @@ std::uintptr_t first_address(const std::string& arguments)
 std::size_t size_asked(const Call& call)
 {
     const std::size_t last = call.arguments.find_last_of(", ");
-    const std::size_t size = number_in(std::string_view(call.arguments).substr(last == std::string::npos ? 0 : last + 1), 10);
+    const std::size_t size =
+        number_in(std::string_view(call.arguments).substr(last == std::string::npos ? 0 : last + 1), 10);
     if (call.name == "calloc")
         return number_in(call.arguments, 10) * size;
     return size;
 }
 
+std::string bytes(std::size_t size)
+{
+    return std::to_string(size) + " B";
+}
+
+std::string blocks_made(const std::vector<Block>& blocks)
+{
+    if (blocks.empty())
+        return "none made";
+    std::string text = std::to_string(blocks.size()) + " made: ";
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == blocks.size() ? " and " : ", ") + bytes(blocks[k].size);
+    return text;
+}
+
+// What is wrong with the blocks a matrixdemo run made, or "".
+std::string matrix_heap_fault(const std::vector<std::size_t>& wanted, const std::vector<Block>& made)
+{
+    if (wanted.empty())
+        return made.empty() ? "" : "no block expected, the run ending before the matrix is made; " + blocks_made(made);
+    const std::size_t r = wanted.size() - 1;
+    const std::size_t s = wanted[1] / sizeof(double);
+    if (made.size() != wanted.size())
+        return std::to_string(wanted.size()) + " blocks expected, the row table of " + bytes(wanted[0]) + " and " +
+               std::to_string(r) + (r == 1 ? " row of " : " rows of ") + bytes(wanted[1]) + "; " + blocks_made(made);
+    if (made[0].size != wanted[0])
+        return "the first block, the row table of " + std::to_string(r) + " pointers, should have " + bytes(wanted[0]) +
+               "; it has " + bytes(made[0].size);
+    for (std::size_t i = 1; i <= r; ++i)
+        if (made[i].size != wanted[i])
+            return "the block of row " + std::to_string(i) + ", " + std::to_string(s) + " doubles, should have " +
+                   bytes(wanted[i]) + "; it has " + bytes(made[i].size);
+    if (!made[0].released)
+        return "the row table is never released";
+    for (std::size_t i = 1; i <= r; ++i) {
+        if (!made[i].released)
+            return "the block of row " + std::to_string(i) + " is never released";
+        if (made[i].released_at > made[0].released_at)
+            return "the row table is released before the block of row " + std::to_string(i) +
+                   ": release the rows first, then the table";
+    }
+    return "";
+}
+
+// What is wrong with the blocks an arraydemo run made, or "".
+std::string array_heap_fault(const std::vector<std::size_t>& wanted, const std::vector<Block>& made)
+{
+    if (wanted.empty())
+        return made.empty() ? "" : "no block expected, the run ending with \"Chyba - konec\"; " + blocks_made(made);
+    const std::size_t n = wanted[0] / sizeof(int);
+    if (made.size() != 1)
+        return "one block expected, of " + std::to_string(n) + " ints, " + bytes(wanted[0]) + "; " + blocks_made(made);
+    if (made[0].size != wanted[0])
+        return "the block of " + std::to_string(n) + " ints should have " + bytes(wanted[0]) + "; it has " +
+               bytes(made[0].size);
+    return "";
+}
+
 }  // namespace
+
+std::string heap_fault(Exercise exercise, const std::vector<std::size_t>& wanted, const std::vector<Block>& made)
+{
+    return exercise == Exercise::matrixdemo ? matrix_heap_fault(wanted, made) : array_heap_fault(wanted, made);
+}
+
+std::string text_of(const Memory_error& error)
+{
+    // "Address 0x4a4a040 is 8 bytes inside a block of size 16 free'd".
+    const bool after_release =
+        error.detail.find("a block of size") != std::string::npos && error.detail.ends_with("free'd");
+    return std::string("valgrind: ") + (after_release ? "a use after release: " : "") + error.what + " at " +
+           error.where + (error.detail.empty() ? "" : ": " + error.detail);
+}
+
+bool Memory_error::uninitialised() const
+{
+    return kind.starts_with("Uninit");
+}
 
 std::vector<std::string> under_memcheck(const std::string& valgrind)
 {
     // The runtimes keep their own blocks to the end, where the leak check
     // names the code that made each.
-    return {valgrind, "--tool=memcheck", "--xml=yes", "--xml-fd=3", "--trace-malloc=yes", "--leak-check=full",
-            "--show-leak-kinds=all", "--run-libc-freeres=no", "--run-cxx-freeres=no", "--num-callers=30",
+    return {valgrind,
+            "--tool=memcheck",
+            "--xml=yes",
+            "--xml-fd=3",
+            "--trace-malloc=yes",
+            "--leak-check=full",
+            "--show-leak-kinds=all",
+            "--run-libc-freeres=no",
+            "--run-cxx-freeres=no",
+            "--num-callers=30",
             "--child-silent-after-fork=yes"};
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table.hpp"
+
 struct Block {
     std::size_t size = 0;
     std::uintptr_t address = 0;
@@ -25,6 +27,9 @@ struct Memory_error {
     std::string what;    // "Invalid write of size 4"
     std::string where;   // the first place in the program itself: "main (matrix.c:12)"
     std::string detail;  // "Address 0x4a4a04c is 0 bytes after a block of size 12 alloc'd"
+
+    // A value never set was used, as a program may use an element that it could not read.
+    bool uninitialised() const;
 };
 
 struct Heap_use {
@@ -43,3 +48,10 @@ std::vector<std::string> under_memcheck(const std::string& valgrind);
 // What valgrind told of one run under those words: its report and the run's
 // standard error.
 Heap_use read_heap_use(std::string_view report, std::string_view errors);
+
+// What is wrong with the blocks a run made, where the exercise's dialogue
+// makes `wanted`, in bytes and in that order; "" where nothing is.
+std::string heap_fault(Exercise exercise, const std::vector<std::size_t>& wanted, const std::vector<Block>& made);
+
+// A memory error in a sentence: "valgrind: Invalid write of size 4 at main (a.c:9): ...".
+std::string text_of(const Memory_error& error);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allowed.hpp"
 #include "table.hpp"
 
 // What every session of one check shares.
@@ -18,13 +19,6 @@ struct Check {
     // The words that run the program under memcheck (heap.hpp); none where
     // the heap is not checked.
     std::vector<std::string> memcheck;
-};
-
-// What a session showed of a choice that the rules leave to the implementer:
-// the ways the program may have taken, by what it wrote.
-struct Choice {
-    std::string topic;              // "text that is no integer in the dimension dialogue"
-    std::vector<std::string> ways;  // "is got past by the rest of its line", ...
 };
 
 struct Verdict {

@@ -29,7 +29,8 @@ bool Report::session(const Session& session, const Verdict& verdict)
         ++noted_;
     std::string numbers;
     for (const std::string& note : verdict.notes) {
-        auto known = std::find_if(notes_.begin(), notes_.end(), [&note](const Note& seen) { return seen.text == note; });
+        auto known =
+            std::find_if(notes_.begin(), notes_.end(), [&note](const Note& seen) { return seen.text == note; });
         if (known == notes_.end())
             known = notes_.insert(notes_.end(), {note, 0});
         ++known->sessions;
@@ -88,7 +89,8 @@ void Report::end(const std::string& exercise)
     }
     if (tap_)
         std::printf("1..%zu\n", judged_);
-    std::string summary = exercise + ": " + std::to_string(passed_) + " of " + std::to_string(judged_) + " sessions pass";
+    std::string summary =
+        exercise + ": " + std::to_string(passed_) + " of " + std::to_string(judged_) + " sessions pass";
     if (noted_ > 0)
         summary += ", " + std::to_string(noted_) + " with notes" + (strict_ ? ", which fail them (--strict)" : "");
     std::printf(tap_ ? "# %s\n" : "%s\n", summary.c_str());

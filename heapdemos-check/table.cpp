@@ -77,8 +77,8 @@ const char* const gaps[] = {" ", " ", " ", "  ", "\n", "\n", "\r\n", "\t", " \n"
 // characters, which no program's reading of a number needs the heap for.
 std::string double_element(Random& random)
 {
-    static const char* const chosen[] = {"0.125", "12.5", "-2.5", "125", "0.0625", "99.5", "0", "-0", "0.0",
-                                         "1e-5", "3.5e+02", "-7.25e-3", "0.001", "1000000"};
+    static const char* const chosen[] = {"0.125", "12.5", "-2.5", "125",     "0.0625",   "99.5",  "0",
+                                         "-0",    "0.0",  "1e-5", "3.5e+02", "-7.25e-3", "0.001", "1000000"};
     switch (random.below(4)) {
     case 0:
         return std::to_string(random.between(-20, 20));

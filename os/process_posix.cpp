@@ -223,7 +223,7 @@ bool Process::wait_for(std::chrono::milliseconds limit)
         const auto waited_so_far = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         if (waited_so_far >= limit)
             return false;
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(std::chrono::milliseconds(1), limit - waited_so_far));
+        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(1), limit - waited_so_far));
     }
     return true;
 }

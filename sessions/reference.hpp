@@ -52,7 +52,10 @@ struct Expected {
     bool count_unread = false;
     bool element_unread = false;
 
-    std::string_view text(const Piece& piece) const { return std::string_view(output).substr(piece.offset, piece.length); }
+    std::string_view text(const Piece& piece) const
+    {
+        return std::string_view(output).substr(piece.offset, piece.length);
+    }
 };
 
 // How matrixdemo's dimension dialogue gets past text that is no integer: by

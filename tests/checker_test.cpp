@@ -48,8 +48,9 @@ sessions::Run_result check(std::vector<std::string> arguments, const std::string
 std::string last_line(const std::string& report)
 {
     const std::size_t end = report.size() - (report.ends_with('\n') ? 1 : 0);
-    const std::size_t start = report.rfind('\n', end - 1);
-    return report.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    const std::size_t newline = report.rfind('\n', end - 1);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return report.substr(start, end - start);
 }
 
 // The notes that a text report lists at its end, one a line.
@@ -135,7 +136,8 @@ TEST_P(FailsTheChecker, NamingTheFault)
 
 // Under wine, the debugger that it starts for a crash writes a report of its
 // own to the program's output.
-const std::string crash = on_windows ? "0xC0000005: access violation" : "SIGSEGV: segmentation fault before it wrote anything";
+const std::string crash =
+    on_windows ? "0xC0000005: access violation" : "SIGSEGV: segmentation fault before it wrote anything";
 
 INSTANTIATE_TEST_SUITE_P(
     Renditions, FailsTheChecker,
@@ -222,8 +224,8 @@ TEST(Checker, EndsWithStatusTwoWhereTheProgramCantBeRun)
         command.insert(command.end(), {"matrixdemo", program});
         const sessions::Run_result result = sessions::run(command, "");
         EXPECT_EQ(result.status, 2) << result.output;
-        EXPECT_TRUE(last_line(sessions::read_in_text_mode(result.output)).starts_with("heapdemos-check: can't run " + program))
-            << result.output;
+        const std::string report = sessions::read_in_text_mode(result.output);
+        EXPECT_TRUE(last_line(report).starts_with("heapdemos-check: can't run " + program)) << report;
     }
 }
 
