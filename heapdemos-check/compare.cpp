@@ -136,9 +136,14 @@ std::string why_they_differ(const Expected& expected, const Piece& piece, const 
                    " given: \"%10.2g\" pads each field to 10";
         std::string why = where + quoted(text) + " expected, " + quoted(field) + " given";
         if (field.back() == ' ')
-            why += ": \"%10.2g\" aligns each field to the right";
-        else if (significant_digits(field) > 2)
-            why += ": \"%10.2g\" writes two significant digits";
+            return why + ": \"%10.2g\" aligns each field to the right";
+        if (significant_digits(field) > 2)
+            return why + ": \"%10.2g\" writes two significant digits";
+        // Another element's value, where the table's order is not the prompts'.
+        for (const Piece& other : expected.pieces)
+            if (other.part == Part::field && expected.text(other) == field && other.offset != piece.offset)
+                return why + ", the value of element " + position(other.row, other.column) +
+                       ": the table lists the elements in the order they were asked for";
         return why;
     }
     case Part::tab:

@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "line end"},
         Broken_variant{"position_off_by_one", "matrixdemo", MATRIXDEMO_POSITION_OFF_BY_ONE, {"--fail-fast"}, 1,
                        "line 3: the prompt for [1][1] expected, [1][0] given: positions are shown counted from 1"},
+        Broken_variant{"columns_first", "matrixdemo", MATRIXDEMO_COLUMNS_FIRST, {"--fail-fast"}, 1,
+                       "line 3, field 2: \"_______2.5\" expected, \"________-7\" given, the value of element [2][1]: "
+                       "the table lists the elements in the order they were asked for"},
         Broken_variant{"rows_freed_after_table", "matrixdemo", MATRIXDEMO_ROWS_FREED_AFTER_TABLE, {"--fail-fast"}, 1,
                        "the row table is released before the block of row 1: release the rows first", true},
         Broken_variant{"row_never_freed", "matrixdemo", MATRIXDEMO_ROW_NEVER_FREED, {"--fail-fast"}, 1,
