@@ -26,6 +26,11 @@ matrixdemo is also measured against a yardstick of our own (yardstick.cpp):
 the whole input read at once, fast_float::from_chars, std::to_chars into one
 buffer written at once.
 
+heapdemos-check is timed on both programs, its table and random sessions
+from a fixed seed, with memcheck where valgrind is installed and without,
+before the rest is pinned to one CPU: it runs its sessions several at once.
+Its goal is a check of at most 5 s of wall time, memcheck included.
+
 The inputs are generated from a fixed seed in a temporary folder. Each
 program's output (and the yardstick's) must equal its rendition's on every
 input before anything is timed, but for arraydemo's addresses, which differ
@@ -552,6 +557,60 @@ def describe_cpu(cpu):
     return f"{model}, {os.cpu_count()} CPUs; pinned to CPU {cpu}"
 
 
+# The checker ------------------------------------------------------------------
+
+# heapdemos-check's whole table and random sessions on the project's own
+# programs: at most this many seconds of wall time, memcheck included.
+CHECKER_GOAL_SECONDS = 5.0
+CHECKER_SEED = "20261222"
+
+
+def measure_checker(bin_dir, rounds=3):
+    """The checker's wall and CPU time (its own and its sessions') on each of
+    the project's programs, with memcheck where valgrind is installed and
+    without, as the median of a few rounds, on every CPU this process may use:
+    it runs its sessions several at once. Exits if a check fails."""
+    measure = os.path.join(bin_dir, "measure")
+    checker = os.path.join(bin_dir, "heapdemos-check")
+    rows = []
+    for program in ("matrixdemo", "arraydemo"):
+        for heap in ((), ("--no-valgrind",)):
+            samples = []
+            for _ in range(rounds):
+                done = subprocess.run([measure, checker, "--seed", CHECKER_SEED, *heap, program,
+                                       os.path.join(bin_dir, program)],
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                if done.returncode != 0:
+                    sys.exit(f"bench: heapdemos-check failed the project's {program}:\n{done.stdout}")
+                wall, _, user, system = done.stderr.splitlines()[-1].split()
+                samples.append((float(wall), float(user) + float(system)))
+            heap_checked = not heap and "the heap is checked" in done.stdout
+            rows.append((program, heap_checked, done.stdout.splitlines()[-1],
+                         statistics.median(wall for wall, _ in samples), statistics.median(cpu for _, cpu in samples)))
+    return rows
+
+
+def report_checker(rows):
+    """Prints the checker's rows and its goal; returns the goal's failures."""
+    print()
+    print("heapdemos-check, the table and 10 random sessions, on as many CPUs as it finds (at most 8), "
+          f"median of 3 runs, seed {CHECKER_SEED}:")
+    print()
+    print("| program | heap | summary | wall | CPU, sessions included |")
+    print("|---|---|---|---|---|")
+    for program, heap_checked, summary, wall, cpu in rows:
+        print(f"| {program} | {'memcheck' if heap_checked else 'not checked'} | {summary} | {wall:.2f} s | {cpu:.2f} s |")
+    failures = []
+    for program, heap_checked, _, wall, _ in rows:
+        if heap_checked:
+            name = f"heapdemos-check on {program}, memcheck included, at most {CHECKER_GOAL_SECONDS:.0f} s of wall time"
+            held = wall <= CHECKER_GOAL_SECONDS
+            print(f"  {'holds' if held else 'missed'}: {name}: {wall:.2f} s")
+            if not held:
+                failures.append(f"{name}: {wall:.2f} s")
+    return failures
+
+
 # The report -----------------------------------------------------------------
 
 def mib(kib):
@@ -655,6 +714,8 @@ def main():
         progress("checking each output against the rendition's")
         for case in cases:
             check_output(runner, case)
+        progress("measuring heapdemos-check, which runs its sessions several at once")
+        checker_rows = measure_checker(arguments.bin_dir)
         # This process waits on that CPU too, while each run has it alone; the
         # runs inherit it.
         os.sched_setaffinity(0, {cpu})
@@ -663,6 +724,7 @@ def main():
             measure(runner, case)
         progress("done")
         failures = report(arguments, cpu, how_chosen, cases, build_flags(arguments.build_dir))
+        failures += report_checker(checker_rows)
     print(f"goals missed: {len(failures)}")
     for failure in failures:
         print(f"  {failure}")

@@ -35,7 +35,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_I
 # (the .note.* sections, the build ID among them, stay).
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program $<TARGET_FILE_NAME:matrixdemo> $<TARGET_FILE_NAME:arraydemo>)
+    foreach(program $<TARGET_FILE_NAME:matrixdemo> $<TARGET_FILE_NAME:arraydemo> $<TARGET_FILE_NAME:heapdemos-check>)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                       COMMAND_ERROR_IS_FATAL ANY)
@@ -58,10 +58,14 @@ Czech. matrixdemo asks for the size of a matrix of doubles, builds it on the
 heap as a table of separately allocated rows, asks for every element, prints
 the matrix and releases it. arraydemo stores a number of integers in one
 contiguous heap block and lists them by subscript, by pointer arithmetic, and
-by their addresses in hexadecimal and in decimal.")
+by their addresses in hexadecimal and in decimal. heapdemos-check runs a
+learner's own version of either on the exercise's sessions, and says which it
+passes and why not, its heap included where valgrind is installed.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# heapdemos-check checks the heap of the program it runs where valgrind is installed.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS valgrind)
 # A cross build's package is labelled for its target, not for the build
 # machine. Its programs' libraries are the target's C library: where that
 # isn't installed for the target's own architecture (libc6:armhf, say), they

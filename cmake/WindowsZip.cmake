@@ -1,8 +1,8 @@
 # For Windows users, what the Debian package is for Debian's: a zip that
-# unpacks into one folder holding both programs, a short text for their users
-# (README.txt, with Windows' line ends, for any Notepad) and the licence. The
-# programs need no DLL beside them (cmake/Platform.cmake).
-install(TARGETS matrixdemo arraydemo RUNTIME DESTINATION .)
+# unpacks into one folder holding both programs and the checker, a short
+# text for their users (README.txt, with Windows' line ends, for any Notepad)
+# and the licence. The programs need no DLL beside them (cmake/Platform.cmake).
+install(TARGETS matrixdemo arraydemo heapdemos-check RUNTIME DESTINATION .)
 configure_file(cmake/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt LICENSE DESTINATION .)
 

@@ -20,6 +20,14 @@
 
 namespace compiler {
 
+// Whether the build is one under AddressSanitizer, whose programs reserve far
+// more address space than any bound on a run's memory could allow them.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool address_sanitizer = true;
+#else
+inline constexpr bool address_sanitizer = false;
+#endif
+
 // Whether double arithmetic is rounded to double. x87 code, as a 32-bit x86
 // build without SSE2 makes, divides in extended precision, and the second
 // rounding, to double, can miss the correctly rounded value.

@@ -31,6 +31,15 @@ inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", 
 inline constexpr Pointer_notation pointer_notation{"0x", 1, "0123456789abcdef", "(nil)"};
 #endif
 
+// Whether the platform's C runtimes differ in the case of the digits that
+// "%p" writes: on Windows, Microsoft's writes them in upper case, and
+// mingw-w64's own printf, which the programs follow, in lower case.
+#ifdef _WIN32
+inline constexpr bool pointer_digits_in_either_case = true;
+#else
+inline constexpr bool pointer_digits_in_either_case = false;
+#endif
+
 // What the platform's printf writes for the doubles that have no digits.
 struct Nonfinite_notation {
     std::string_view infinity;

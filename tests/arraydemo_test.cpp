@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "case_table.hpp"
-#include "reference.hpp"
+#include "expectations.hpp"
 #include "run_program.hpp"
+
+using sessions::written_in_text_mode;
 
 namespace {
 

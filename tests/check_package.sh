@@ -34,8 +34,9 @@ done
 depends=$(dpkg-deb --field "$deb" Depends)
 ! grep -Eq -- '-cross\b|:[a-z]' <<<"$depends" || fail "the package depends on packages of the build machine: $depends"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo \
+for file in ./usr/bin/matrixdemo ./usr/bin/arraydemo ./usr/bin/heapdemos-check \
             ./usr/share/man/man1/matrixdemo.1.gz ./usr/share/man/man1/arraydemo.1.gz \
+            ./usr/share/man/man1/heapdemos-check.1.gz \
             ./usr/share/doc/heapdemos/copyright ./usr/share/doc/heapdemos/changelog.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
@@ -79,4 +80,8 @@ got=$(printf '1\n-5\n' | "${runner[@]}" "$bin/arraydemo" | sed -E 's/(Adresa prv
 status=0
 got=$(printf '0\n' | "${runner[@]}" "$bin/arraydemo") || status=$?
 [ "$got" = $'Zadej pocet prvku\nChyba - konec' ] && [ "$status" = 1 ] || fail "arraydemo with count 0 wrote $got, status $status"
-echo "$deb: control file, contents and both programs as expected"
+
+# The checker on the package's own matrixdemo, the heap left to the tests.
+got=$("${runner[@]}" "$bin/heapdemos-check" --no-valgrind matrixdemo "${runner[@]}" "$bin/matrixdemo" | tail -n 1)
+[ "$got" = "matrixdemo: 34 of 34 sessions pass" ] || fail "heapdemos-check ended with: $got"
+echo "$deb: control file, contents, both programs and the checker as expected"

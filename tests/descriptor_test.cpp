@@ -13,10 +13,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
+#include "sessions/c_library.hpp"
 #include "case_table.hpp"
-#include "reference.hpp"
+#include "expectations.hpp"
 #include "run_program.hpp"
+
+using os::Memory_file;
 
 namespace {
 

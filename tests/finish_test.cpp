@@ -9,11 +9,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
+#include "sessions/c_library.hpp"
 #include "case_table.hpp"
 #include "streams/finish.hpp"
 #include "streams/input.hpp"
 #include "streams/output.hpp"
+
+using os::Memory_file;
 
 namespace {
 

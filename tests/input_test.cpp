@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
+#include "sessions/c_library.hpp"
 #include "os/platform.hpp"
 #include "streams/input.hpp"
 #include "streams/output.hpp"
+
+using os::Memory_file;
+using sessions::whitespace_length;
+using sessions::C_library_read;
+using sessions::strtol_read;
+using sessions::scanf_double_read;
+using sessions::same_as_printed;
 
 namespace {
 

@@ -7,11 +7,13 @@
 #include <random>
 #include <string>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "os/platform.hpp"
 #include "case_table.hpp"
-#include "reference.hpp"
+#include "expectations.hpp"
 #include "run_program.hpp"
+
+using sessions::written_in_text_mode;
 
 namespace {
 

@@ -15,12 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "guarded_room.hpp"
 #include "numbers/decimal_text.hpp"
 #include "numbers/general_2.hpp"
 #include "numbers/integer_text.hpp"
 #include "numbers/pointer_text.hpp"
+
+using sessions::C_library_read;
+using sessions::strtol_read;
+using sessions::strtod_read;
+using sessions::printf_text;
+using sessions::same_as_printed;
 
 namespace {
 

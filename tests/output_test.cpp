@@ -15,9 +15,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
+#include "sessions/c_library.hpp"
 #include "guarded_room.hpp"
 #include "streams/output.hpp"
+
+using os::Memory_file;
+using sessions::printf_text;
+using sessions::Pointer_form;
+using sessions::pointer_form;
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "case_table.hpp"
-#include "reference.hpp"
+#include "expectations.hpp"
 #include "run_program.hpp"
+
 
 namespace {
 

@@ -2,22 +2,21 @@
 // by the same toolchain: on a table of sessions and on seeded random ones, the
 // two must write the same bytes, line ends included, and end with the same
 // status. The addresses that arraydemo lists differ from run to run: each
-// output must list them in the platform's own "%p" form, sizeof(int) apart,
-// and they are masked before the outputs are compared.
+// output's listings must have the properties that sessions/addresses.hpp
+// checks, and the addresses are masked before the outputs are compared.
 //
 // The sessions hold only input that scanf reads as the programs read it:
 // numbers in the forms both take, whitespace of every kind, input that ends
 // early, and a Ctrl-Z byte (the end of the input in Windows' text mode, an
 // unreadable byte elsewhere) anywhere after matrixdemo's dimensions and
-// anywhere in arraydemo's input. On other text the plain rendition is no
-// yardstick: it asks for the dimensions forever, since scanf leaves the text
-// where it was, and it reads "1e" or a number beyond int otherwise than the
-// programs do.
+// anywhere in arraydemo's input, and text that is no integer among
+// matrixdemo's dimensions, whose line both get past. On other text the plain
+// rendition is no yardstick: its scanf reads "1e", "0x", a lone "-" or a
+// number beyond int otherwise than the programs do.
 //
 // In the environment, RENDITION_SESSIONS is how many random sessions each
 // program meets, and RENDITION_SEED the seed of the first.
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +29,9 @@
 
 #include "case_table.hpp"
 #include "run_program.hpp"
+#include "sessions/addresses.hpp"
+#include "sessions/c_library.hpp"
+
 
 namespace {
 
@@ -55,70 +57,38 @@ Run_options run_options()
     return options;
 }
 
-// What the platform's own printf writes for "%p": the test runs where the
-// programs do, under the same emulator in a cross build, and the rendition's
-// output, held to the same form, would show it if it didn't.
-std::string percent_p(std::uintmax_t address)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%p", reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
-    return text;
-}
-
-// Checks the address listings of one output and returns the output with each
-// address replaced by "ADDRESS". `who` names the run in the messages.
+// Checks the address listings of one output, as sessions/addresses.hpp holds
+// them, and returns the output with each address replaced by "ADDRESS". `who`
+// names the run in the messages.
 std::string checked_and_masked(std::string_view output, const char* who)
 {
-    constexpr std::string_view hex_heading = "Adresy prvku pole v sestnactkove soust.";
-    constexpr std::string_view decimal_heading = "Adresy prvku pole v desitkove soust.";
+    const std::string heading = "Adresy prvku pole v sestnactkove soust." + sessions::line_end();
+    const std::size_t listings = output.starts_with(heading) ? 0 : output.find("\n" + heading);
+    if (listings == std::string_view::npos)
+        return std::string(output);
+    const std::size_t start = listings == 0 ? 0 : listings + 1;
+    std::string masked(output.substr(0, start));
+    std::size_t lines = 0;
     constexpr std::string_view label = "Adresa prvku[";
     constexpr std::string_view after_position = "]: ";
-
-    std::string masked;
-    std::vector<std::string> hex;
-    std::vector<std::uintmax_t> decimal;
-    bool in_decimal = false;
-    while (!output.empty()) {
-        const std::size_t end = std::min(output.find('\n'), output.size() - 1) + 1;
-        const std::string_view whole = output.substr(0, end);
-        output.remove_prefix(end);
-        // The line end stays as it is: "\n", or "\r\n" where the C library writes that.
-        std::string_view text = whole;
-        if (text.ends_with('\n'))
-            text.remove_suffix(1);
-        if (text.ends_with('\r'))
-            text.remove_suffix(1);
-        const std::string_view line_end = whole.substr(text.size());
-
-        const std::size_t address_at = text.find(after_position);
-        if (text == hex_heading || text == decimal_heading) {
-            in_decimal = text == decimal_heading;
-        } else if (text.starts_with(label) && address_at != std::string_view::npos) {
-            const std::string_view address = text.substr(address_at + after_position.size());
-            if (in_decimal) {
-                std::uintmax_t value = 0;
-                const auto [stop, error] = std::from_chars(address.data(), address.data() + address.size(), value);
-                EXPECT_TRUE(error == std::errc{} && stop == address.data() + address.size())
-                    << who << " wrote a decimal address that is no number: " << text;
-                decimal.push_back(value);
-            } else {
-                hex.emplace_back(address);
-            }
-            masked.append(text.substr(0, address_at + after_position.size())).append("ADDRESS").append(line_end);
+    for (std::string_view rest = output.substr(start); !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end);
+        const std::size_t address_at = line.find(after_position);
+        if (line.starts_with(label) && address_at != std::string_view::npos) {
+            // The line end stays as it is: "\n", or "\r\n" where the C library writes that.
+            const std::size_t line_end = line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0;
+            masked.append(line.substr(0, address_at + after_position.size())).append("ADDRESS");
+            masked.append(line.substr(line.size() - line_end));
+            ++lines;
             continue;
         }
-        masked.append(whole);
+        masked.append(line);
     }
-
-    EXPECT_EQ(hex.size(), decimal.size()) << who << ": the two address listings differ in length";
-    for (std::size_t i = 0; i < std::min(hex.size(), decimal.size()) && !testing::Test::HasFailure(); ++i) {
-        EXPECT_EQ(hex[i], percent_p(decimal[i]))
-            << who << ", element " << i + 1 << ": the hexadecimal address is not \"%p\" of the decimal one";
-        if (i > 0) {
-            EXPECT_EQ(decimal[i] - decimal[i - 1], sizeof(int))
-                << who << ", element " << i + 1 << ": not sizeof(int) past the element before";
-        }
-    }
+    const sessions::Listings_check check = sessions::check_address_listings(output.substr(start), lines / 2);
+    EXPECT_TRUE(check.right()) << who << ": " << check.problem;
+    EXPECT_FALSE(check.decimal_as_int) << who << " wrote the decimal addresses as ints";
     return masked;
 }
 
@@ -173,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"PairsRefusedThenOneAccepted", &matrixdemo, "0 3\n-2 4\r\n+0003 -0\n1 2\n7 8\n"},
         Session{"InputEndsAfterARefusedPair", &matrixdemo, "0 3\n"},
         Session{"InputEndsBetweenTheDimensions", &matrixdemo, "0 3\n2"},
+        Session{"TextAmongTheDimensions", &matrixdemo, "abc 1 1\n2 x\n1 2\n3 4\n"},
         Session{"NoInput", &matrixdemo, ""},
         Session{"ElementsOnTheDimensionLine", &matrixdemo, "2 2 1 2 3 4"},
         Session{"BeyondAndBelowTheRange", &matrixdemo,

@@ -44,10 +44,11 @@ const CodeLines = (() => {
 
   // Elsewhere the frames' text: "...wasm-function[13]:0x583".
   function textOffsets() {
-    const offsets = [];
-    for (const found of String(new Error().stack).matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g))
-      offsets.push(parseInt(found[1], 16));
-    return offsets;
+    const limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = framesLookedAt;
+    const stack = String(new Error().stack);
+    Error.stackTraceLimit = limit;
+    return Array.from(stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g), (found) => parseInt(found[1], 16));
   }
 
   // Whether the engine gives its stacks structured, as V8 does.

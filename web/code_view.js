@@ -89,6 +89,8 @@ const CodeView = (() => {
 
     // Why no line is marked, or nothing.
     tell(words) {
+      if (words !== null && this.note.textContent === words[0] + ' ' + words[1])
+        return;
       this.note.replaceChildren();
       this.note.hidden = words === null;
       if (words !== null)

@@ -13,7 +13,7 @@
 // screen reader reads the same facts; the arrows alone are drawn for the
 // eye.
 //
-// It draws at most once a frame, and only while it is shown.
+// It draws as the page draws its frame, and only while it is shown.
 'use strict';
 
 const HeapView = (() => {
@@ -68,7 +68,6 @@ const HeapView = (() => {
       this.history = null;
       this.step = -1;
       this.place = null;
-      this.frameAsked = false;
       button.addEventListener('click', () => this.show(button.getAttribute('aria-expanded') !== 'true'));
       // Shown from the start where it fits beside the screen (style.css).
       this.show(window.matchMedia('(min-width: 69em)').matches);
@@ -77,31 +76,22 @@ const HeapView = (() => {
     show(shown) {
       this.button.setAttribute('aria-expanded', String(shown));
       this.region.hidden = !shown;
-      this.askFrame();
+      this.draw();
     }
 
-    // The heap of a run (run_history.js) at a step; place(step): where the
-    // call made at a step was made, [czech, english] or null while not
-    // known.
+    // The heap of a run (run_history.js) at a step, drawn now, as the page
+    // draws its frame; place(step): where the call made at a step was made,
+    // [czech, english] or null while not known.
     update(history, step, place) {
       this.history = history;
       this.step = step;
       this.place = place;
-      this.askFrame();
-    }
-
-    askFrame() {
-      if (!this.frameAsked && !this.region.hidden && this.history !== null) {
-        this.frameAsked = true;
-        requestAnimationFrame(() => {
-          this.frameAsked = false;
-          if (!this.region.hidden)
-            this.draw();
-        });
-      }
+      this.draw();
     }
 
     draw() {
+      if (this.region.hidden || this.history === null)
+        return;
       const heap = this.history.heap;
       const picture = HeapPicture.of(heap, this.step, {handle: this.run.handle,
                                                        textFrom: (consumed) => this.history.textFrom(consumed)});
@@ -141,8 +131,8 @@ const HeapView = (() => {
       spaced(picture.appendChild(element('p', 'head')), head);
       const notes = [];
       if (gap !== null)
-        notes.push(bilingual('span', 'gap', 'mezera ' + bytes(gap) + ' za blokem před ním',
-                             '/ a gap of ' + StepText.grouped(gap, 'en') + '\u00a0B after the block before it'));
+        notes.push(bilingual('span', 'gap', 'mezera ' + bytes(gap) + ' od bloku před ním',
+                             '/ a gap of ' + StepText.grouped(gap, 'en') + '\u00a0B after the block before'));
       if (freed !== -1)
         notes.push(bilingual('span', 'mark', 'uvolněn v kroku ' + StepText.grouped(freed + 1, 'cs'),
                              'freed at step ' + StepText.grouped(freed + 1, 'en')));
@@ -166,7 +156,7 @@ const HeapView = (() => {
         // yet an address the program made.
         const cell = slot.appendChild(element('span', 'cell pointer'));
         if (name !== null)
-          cell.appendChild(element('span', 'name', name));
+          cell.append(element('span', 'name', name), ' ');
         cell.appendChild(element('span', 'value', held !== null ? HeapPicture.pointer(held) : '?'));
         if (row !== null) {
           slot.appendChild(element('span', 'arrow', '\u2192')).setAttribute('aria-hidden', 'true');
@@ -195,37 +185,50 @@ const HeapView = (() => {
       return picture;
     }
 
+    // A cell: its name, its value (or the text it could not read) and its
+    // address, a blank between them for a screen reader and a copy.
     cell({name, address, state, value, left}, asked) {
       const cell = element('li', state === HeapModel.unreadable ? 'cell unread' : 'cell');
-      if (name !== null)
-        cell.appendChild(element('span', 'name', name));
+      const parts = name === null ? [] : [element('span', 'name', name)];
       if (state === HeapModel.unreadable) {
-        cell.appendChild(element('span', 'value', '0'));
-        cell.appendChild(left === '' ? bilingual('span', 'left', 'konec vstupu', '/ the end of the input')
-                                     : bilingual('span', 'left', 'nepřečteno „' + left + '“', '/ not read: "' + left + '"'));
+        parts.push(element('span', 'value', '0'),
+                   left === '' ? bilingual('span', 'left', 'konec vstupu', '/ the end of the input')
+                               : bilingual('span', 'left', 'nepřečteno „' + left + '“', '/ not read: "' + left + '"'));
       } else {
-        cell.appendChild(element('span', 'value', state === HeapModel.number
+        parts.push(element('span', 'value', state === HeapModel.number
           ? HeapPicture.valueText(value, this.run.elementSize) : '?'));
       }
-      cell.appendChild(element('span', 'address', HeapPicture.pointer(address)));
+      parts.push(element('span', 'address', HeapPicture.pointer(address)));
+      parts.forEach((part, i) => {
+        if (i > 0)
+          cell.appendChild(document.createTextNode(' '));
+        cell.appendChild(part);
+      });
       if (asked)
         cell.setAttribute('aria-current', 'true');
       return cell;
     }
 
-    // The calls, each a button that leads to its step and line.
+    // The calls, each a button that leads to its step and line; the one
+    // that has the focus keeps it as the list is drawn again.
     drawCalls(calls, standing) {
+      const focused = Array.from(this.callsPlace.querySelectorAll('.call')).indexOf(document.activeElement);
       const list = document.createDocumentFragment();
       for (const {text, step} of calls.listed) {
         const button = list.appendChild(element('li')).appendChild(element('button', 'call'));
         button.type = 'button';
         button.appendChild(element('span', 'text', text));
         const place = this.place(step);
-        if (place !== null && place[0] !== '')
+        if (place !== null && place[0] !== '') {
+          button.appendChild(document.createTextNode(' '));
           button.appendChild(bilingual('span', 'place', place[0], '/ ' + place[1]));
+        }
         button.addEventListener('click', () => this.lead(step));
       }
       this.callsPlace.replaceChildren(list);
+      const again = this.callsPlace.querySelectorAll('.call')[focused];
+      if (again !== undefined)
+        again.focus({preventScroll: true});
       this.callsTitle.replaceChildren(calls.summarised
         ? bilingual('span', '', 'Volání (' + StepText.grouped(calls.count, 'cs') + ', shrnutá po skupinách)',
                     '/ Calls (' + StepText.grouped(calls.count, 'en') + ', summed up in runs)')

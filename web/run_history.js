@@ -96,6 +96,8 @@ const RunHistory = ((TerminalModel, HeapModel) => {
       return step;
     }
 
+    // The start of what a write or a sending showed is copied character by
+    // character: a slice of the text would keep all of it.
     shown(text) {
       this.shownLength += text.length;
       const step = this.count - 1;
@@ -103,7 +105,7 @@ const RunHistory = ((TerminalModel, HeapModel) => {
       if (step >= 0 && (kindOfStep === kind.write || kindOfStep === kind.send)) {
         const excerpt = this.excerpts.get(step) || '';
         if (excerpt.length < excerptLength)
-          this.excerpts.set(step, (excerpt + text).slice(0, excerptLength));
+          this.excerpts.set(step, excerpt + Array.from(text.slice(0, excerptLength - excerpt.length)).join(''));
       }
     }
 

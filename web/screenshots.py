@@ -2,8 +2,10 @@
 headless Chromium, as a learner sees them: a finished run of a 2 x 3 matrix
 in a window 820 px wide, the view of the heap hidden as it starts there
 (screenshot.png); the same run on a phone, 360 px wide, with the touch keys,
-at its last element (screenshot-phone.png); and at that element 1280 px
-wide, with the view of the heap beside the screen (screenshot-memory.png).
+at its last element (screenshot-phone.png); at that element 1280 px wide,
+with the view of the heap beside the screen (screenshot-memory.png); and
+once it has ended, looked back at at the step before its first free, with
+the code below (screenshot-steps.png).
 It prints the heap calls and the array's addresses that the pages showed,
 which the README quotes.
 
@@ -24,6 +26,7 @@ import browser_test as page  # noqa: E402  (the tests' server, browser and ways 
 
 DESKTOP = (820, 560)
 WIDE = (1280, 560)
+TALL = (1280, 1000)
 PHONE = (360, 740)
 ELEMENTS = ["1", "2.5", "3.14159", "-7", "12.34", "123"]
 
@@ -58,6 +61,15 @@ def main():
         driver.save_screenshot(os.path.join(folder, "screenshot-memory.png"))
         page.type_keys(driver, [page.ENTER])
         calls = page.wait_for_heap(driver, lambda h: len(h["calls"]) == 6, "the heap at the end")["calls"]
+        page.size_window(driver, TALL)
+        driver.execute_script("document.querySelectorAll('.heap-calls .call')[3].click()")
+        page.wait_until(driver, lambda: "free(" in driver.execute_script(
+            "return document.querySelector('#steps .step-text').textContent"), "no step at the first free")
+        driver.find_element(page.By.ID, "step-back").click()
+        page.wait_for_heap(driver, lambda h: "uvolněn" not in h["blocks"][0]["slots"][0]["block"]["notes"],
+                           "the heap before the first free")
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(os.path.join(folder, "screenshot-steps.png"))
         matrix_up_to_last(driver, base, DESKTOP)
         page.type_keys(driver, [page.ENTER])
         page.wait_for_status(driver, page.ended(0), "the matrix")

@@ -137,10 +137,10 @@
   // or it is not yet known, which a replay then finds, and `found` is
   // called once it has.
   function lineAt(step, found) {
-    const line = history.lineAt(step);
-    if (line === undefined && replay !== null)
+    const known = history.lineAt(step);
+    if (known === undefined && replay !== null)
       replay.lineAt(step).then(found);
-    return typeof line === 'number' ? line : null;
+    return typeof known === 'number' ? known : null;
   }
 
   // The run as it was at the step shown, drawn at the next frame: the
@@ -195,12 +195,18 @@
   }
 
   // A call chosen in the view of the heap: its step, and its line in the
-  // code.
+  // code, once it is known.
   function lead(step) {
     steps.pick(step);
-    const callLine = history.lineAt(step);
-    if (typeof callLine === 'number')
-      code.lead(callLine);
+    const leadTo = () => {
+      const callLine = history.lineAt(step);
+      if (typeof callLine === 'number' && steps.shown() === step)
+        code.lead(callLine);
+    };
+    if (history.lineAt(step) === undefined && replay !== null)
+      replay.lineAt(step).then(leadTo);
+    else
+      leadTo();
   }
 
   function start() {

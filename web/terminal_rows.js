@@ -1,15 +1,16 @@
 // How the screen's text falls into a terminal's rows, without the page: a
 // line of more than 80 columns goes on in the next row, as a terminal of 80
 // columns wraps it; and into the pieces that the screen lays out apart
-// (terminal_screen.js): chunks of 2,000 lines, and a long line's segments of
-// whole rows. The tests under node run it on tables of cases
+// (terminal_screen.js): chunks of 2,000 lines, or fewer where their text
+// takes 2,000 rows (so that no chunk is long to lay out, whatever its
+// lines), and a long line's segments of whole rows. The tests under node run it on tables of cases
 // (tests/web/terminal_model_test.cjs); the browser draws the rows themselves
 // (style.css), in a box of exactly 80 columns.
 'use strict';
 
 const TerminalRows = (() => {
   const columns = 80;
-  const linesPerChunk = 2000;
+  const linesPerChunk = 2000;  // and rows of the text that a chunk lays out itself, not in segments
   // A line is laid out whole, and one of megabytes (a long run's prompts,
   // which end in no line end) would take seconds: beyond its first
   // segmentLength columns it goes on in segments, each laid out only while
@@ -30,6 +31,7 @@ const TerminalRows = (() => {
     clear() {
       this.lines = 0;  // of the open chunk
       this.rows = 0;  // of the open chunk's ended lines
+      this.plainRows = 0;  // of those rows, the ones not in segments
       this.lineColumns = 0;  // of the open line
       this.segmentColumns = 0;  // of the open line's open segment
     }
@@ -66,14 +68,16 @@ const TerminalRows = (() => {
         if (end === -1)
           break;
         this.rows += rowsOf(this.lineColumns);
+        this.plainRows += rowsOf(Math.min(this.lineColumns, segmentLength));
         this.lineColumns = 0;
         this.segmentColumns = 0;
         from = end + 1;
-        if (++this.lines === linesPerChunk) {
+        if (++this.lines === linesPerChunk || this.plainRows >= linesPerChunk) {
           pieces.push({text: text.slice(plainFrom, from), segment: false, closes: 'chunk', rows: this.rows});
           plainFrom = from;
           this.lines = 0;
           this.rows = 0;
+          this.plainRows = 0;
         }
       }
       if (plainFrom < text.length)

@@ -14,8 +14,7 @@
 // for too.
 //
 // At a step of the past the screen shows the transcript as it was then:
-// what came after is dimmed (a highlight of the text, which the page's
-// text keeps as it is), and the place in view.
+// what came after is dimmed, and the place in view.
 'use strict';
 
 const TerminalScreen = (() => {
@@ -36,8 +35,17 @@ const TerminalScreen = (() => {
       this.caughtUp = caughtUp;
       this.rows = new TerminalRows();
       this.frameAsked = false;
+      // The shades of the text that came after a step of the past, after
+      // the line, where clear() leaves them.
+      this.shades = [0, 1].map((i) => {
+        const shade = this.rowsBox.appendChild(document.createElement('div'));
+        shade.className = i === 0 ? 'later row' : 'later';
+        shade.hidden = true;
+        return shade;
+      });
       this.clear();
       line.addEventListener('focus', () => this.keepLineInView());
+
       if (window.visualViewport)
         window.visualViewport.addEventListener('resize', () => this.keepLineInView());
     }
@@ -53,8 +61,8 @@ const TerminalScreen = (() => {
       this.openChunk = null;
       this.openSegment = null;
       this.shownUpTo = null;
-      if (window.CSS && CSS.highlights)
-        CSS.highlights.delete('later');
+      if (this.shades)
+        this.shades.forEach((shade) => { shade.hidden = true; });
     }
 
     // Text to put on the screen at the next frame.
@@ -132,30 +140,30 @@ const TerminalScreen = (() => {
 
     // The transcript as it was `length` characters in, what came after
     // dimmed and the place in view; null for all of it, as it is now, and
-    // the end in view. Where the browser has no highlights, nothing is
-    // dimmed.
+    // the end in view. Two shades laid over the rows dim it: one from the
+    // place to the end of its row, one over all the rows below; the text
+    // itself stays as it is, so that nothing of it is laid out again.
     showUpTo(length) {
-      const highlights = window.CSS && CSS.highlights;
       if (length === this.shownUpTo)
         return;
       this.shownUpTo = length;
-      if (length === null) {
-        if (highlights)
-          highlights.delete('later');
-        this.followEnd();
+      const place = length === null ? null : this.placeOf(length);
+      this.shades.forEach((shade) => { shade.hidden = place === null; });
+      if (place === null) {
+        if (length === null)
+          this.followEnd();
         return;
       }
-      const place = this.placeOf(length);
-      if (place === null)
-        return;
-      const later = document.createRange();
-      later.setStart(place.node, place.offset);
-      later.setEndBefore(this.line);
-      if (highlights)
-        highlights.set('later', new Highlight(later));
-      const start = document.createRange();
-      start.setStart(place.node, place.offset);
-      const at = start.getBoundingClientRect();
+      const next = document.createRange();
+      next.setStart(place.node, place.offset);
+      next.setEnd(place.node, Math.min(place.node.length, place.offset + 1));
+      const at = next.getClientRects()[0] || next.getBoundingClientRect();
+      const origin = this.rowsBox.getBoundingClientRect();
+      const [row, below] = this.shades;
+      row.style.top = (at.top - origin.top) + 'px';
+      row.style.height = at.height + 'px';
+      row.style.left = (at.left - origin.left) + 'px';
+      below.style.top = (at.bottom - origin.top) + 'px';
       const box = this.screen.getBoundingClientRect();
       if (at.top < box.top || at.bottom > box.bottom)
         this.screen.scrollTop += at.top - box.top - this.screen.clientHeight / 2;
@@ -166,13 +174,14 @@ const TerminalScreen = (() => {
     placeOf(length) {
       const walker = document.createTreeWalker(this.rowsBox, NodeFilter.SHOW_TEXT);
       let before = 0;
+      let last = null;
       while (walker.nextNode()) {
-        const node = walker.currentNode;
-        if (before + node.length >= length)
-          return {node, offset: length - before};
-        before += node.length;
+        last = walker.currentNode;
+        if (before + last.length > length)
+          return {node: last, offset: length - before};
+        before += last.length;
       }
-      return null;
+      return last !== null && before === length ? {node: last, offset: last.length} : null;
     }
 
     // Whether the learner is at the end of the screen, where it follows the

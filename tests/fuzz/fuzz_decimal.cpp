@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "numbers/integer_text.hpp"
 #include "numbers/pointer_text.hpp"
+
+using sessions::abort_unless_as_printf;
 
 namespace {
 

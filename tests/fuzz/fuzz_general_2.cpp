@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "numbers/general_2.hpp"
+
+using sessions::abort_unless_as_printf;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

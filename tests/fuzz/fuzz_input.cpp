@@ -10,8 +10,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
+#include "sessions/c_library.hpp"
 #include "streams/input.hpp"
+
+using os::Memory_file;
+using sessions::whitespace_length;
+using sessions::C_library_read;
+using sessions::strtol_read;
+using sessions::scanf_double_read;
+using sessions::same_as_printed;
 
 namespace {
 

@@ -12,8 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "numbers/decimal_text.hpp"
+
+using sessions::whitespace;
+using sessions::C_library_read;
+using sessions::strtol_read;
+using sessions::strtod_read;
+using sessions::same_as_printed;
 
 namespace {
 

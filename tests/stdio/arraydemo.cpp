@@ -32,6 +32,6 @@ int main()
     std::printf("Adresy prvku pole v desitkove soust.\n");
     for (int i = 0; i < n; i++)
         std::printf("Adresa prvku[%d]: %" PRIuPTR "\n", i + 1, reinterpret_cast<std::uintptr_t>(p_p + i));
-    std::free(p_p);
+    // The block is kept to the end: the system takes it back with the process.
     return EXIT_SUCCESS;
 }

@@ -15,6 +15,10 @@ int main()
         p = std::scanf("%d %d", &r, &s);
         if (p == EOF)
             return EXIT_FAILURE;
+        // Text that is no integer is got past by the rest of its line.
+        if (p != 2)
+            for (int c = 0; (c = std::getchar()) != '\n' && c != EOF;) {
+            }
     } while (p != 2 || r <= 0 || s <= 0);
 
     auto** p_M = static_cast<double**>(std::malloc(sizeof(double*) * static_cast<std::size_t>(r)));

@@ -1,7 +1,9 @@
 #include "case_table.hpp"
 
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 #include "run_program.hpp"
+
+using sessions::written_in_text_mode;
 
 namespace support {
 

@@ -1,23 +1,28 @@
 // Runs a built program as its users do: standard input given explicitly (a
 // file, a pipe or a descriptor, never the test's own), standard output
-// captured up to a cap, and a time limit. A program that passes the cap or the
-// time limit is killed, and the test fails with a message that says which.
+// captured up to a cap, and a time limit, as sessions/run.hpp bounds every
+// run. A program that passes the cap or the time limit is killed, and the test
+// fails with a message that says which. A cross build's programs run under its
+// emulator, and the tests can measure a program's memory.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The harness has one implementation per platform (run_program_posix.cpp,
-// run_program_windows.cpp). On Windows, under wine, a program's memory can't
-// be bounded (wine ignores the limits of job objects), and there are no
-// non-blocking descriptors and no measuring helper: the options that ask for
-// them fail the test there, and a run is bounded by its time limit and the
-// size of its input. Nor are there signals: a write to a closed output always
-// fails there, as it does on POSIX with ignore_sigpipe.
+#include "os/process.hpp"
+#include "sessions/run.hpp"
+
+// Under wine a program's memory can't be bounded (wine ignores the limits of
+// job objects), and there are no non-blocking descriptors and no measuring
+// helper: the options that ask for the last two fail the test there, and a
+// run is bounded by its time limit and the size of its input. Nor are there
+// signals: a write to a closed output always fails there, as it does on
+// POSIX with ignore_sigpipe.
 
 // Whether the programs are Windows programs, which some tests can't run.
 #ifdef _WIN32
@@ -26,43 +31,14 @@ inline constexpr bool on_windows = true;
 inline constexpr bool on_windows = false;
 #endif
 
-// Every run's memory is bounded, so that a faulty program fails its test
-// instead of filling the machine. The sanitizers reserve far more address
-// space than any bound, so their build has none, nor has Windows (above).
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
-constexpr long default_address_space_limit = 0;
-#else
-constexpr long default_address_space_limit = 1L << 30;
-#endif
-
-struct Run_options {
+struct Run_options : sessions::Run_options {
     std::vector<std::string> prefix;  // a command to run the program under, e.g. valgrind
-    std::string output_path;          // standard output goes here instead of being captured
-    long address_space_limit = default_address_space_limit;  // bytes, 0 for no limit
-    std::vector<std::string> environment;  // NAME=value added to the program's environment
-    bool ignore_sigpipe = false;      // a closed output then fails writes instead of ending the program
-    bool measure_memory = false;      // find the program's peak memory, at the cost of one more process
-    // Standard input or output in O_NONBLOCK mode, as a parent or a shell may leave them.
-    bool nonblocking_input = false;
-    bool nonblocking_output = false;
-    std::chrono::seconds time_limit{60};
-    // How many bytes the program may write to standard output; a test that
-    // needs more says so.
-    std::size_t output_cap = std::size_t{64} << 20;
+    std::string output_path;          // standard output goes here instead of being captured (POSIX)
+    bool measure_memory = false;      // find the program's peak memory, at the cost of one more process (POSIX)
 };
 
-struct Run_result {
-    std::string output;  // empty when the program had to be killed
-    std::string errors;  // standard error, the measuring helper's line taken off
-    // The exit status, or 128 + the signal that ended the program. On Windows
-    // a program that the harness kills ends with killed_status.
-    int status = -1;
-    bool hung = false;   // killed at its time limit
-    bool output_cap_exceeded = false;  // killed when its output passed the cap
-    long peak_memory_kib = 0;          // when measured
-    // Where the program left the offset of its standard input, a file: how
-    // much of it a command that reads the same file next would not get.
-    std::size_t input_left_at = 0;
+struct Run_result : sessions::Run_result {
+    long peak_memory_kib = 0;  // when measured; the measuring helper's line is taken off the errors
 };
 
 // Runs `program` with `input` as its whole standard input.
@@ -110,11 +86,10 @@ private:
     // Appends what the program wrote next. Past the cap it kills the program
     // and fails the test: false then.
     bool take(std::string_view chunk);
-    void kill_program();
 
     std::string program_;
-    // The process id and descriptors on POSIX, the handles on Windows; -1 for none.
-    std::intptr_t process_ = -1;
+    std::unique_ptr<os::Process> process_;
+    // The descriptors on POSIX, the handles on Windows; -1 for none.
     std::intptr_t to_program_ = -1;
     std::intptr_t from_program_ = -1;
     std::size_t output_cap_ = 0;
@@ -136,12 +111,17 @@ std::string own_errors(const Run_result& result);
 // Whether the program can be run under valgrind: it is installed, and the
 // program is not built with sanitizers, which valgrind can't run.
 bool valgrind_usable();
+// Where valgrind is, as the build found it.
+std::string valgrind_path();
 
 // Whether the programs run under an emulator (qemu-user, in a cross build).
 // A run's memory is then the emulator's, bounded as a whole
 // (cmake/Platform.cmake) and measured with what qemu takes for itself: qemu
 // sets no memory limit that its guest asks for.
 bool under_emulator();
+// The command that runs a program that the build made, by its path: the
+// emulator's words and the program, or the program alone.
+std::vector<std::string> emulated(const std::string& program);
 
 // Runs the program under valgrind's memcheck; a leak or a memory error makes the
 // run end with valgrind_error_status.
@@ -159,3 +139,21 @@ std::string in_use_at_exit(const Run_result& result);
 // ends a program: what POSIX reports for SIGKILL.
 constexpr int killed_status = 128 + 9;
 
+// What the two platforms' halves of the harness share, and what each provides.
+namespace harness {
+
+using Clock = std::chrono::steady_clock;
+
+// Fails the test for a program that had to be killed, quoting the end of its output.
+void report_killed(const std::string& program, const std::string& why, std::string_view output_end);
+std::string cap_passed(std::size_t cap);
+
+// How a started program is bounded under these options.
+os::Start_options start_options(const Run_options& options);
+
+// A descriptor that writes to the file at `path` (POSIX), which the caller
+// closes with close_descriptor.
+int open_for_writing(const std::string& path);
+void close_descriptor(int fd);
+
+}  // namespace harness

@@ -1,5 +1,5 @@
 // Memory_file on Linux: a memfd.
-#include "c_library.hpp"
+#include "os/memory_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Memory_file::Memory_file(std::string_view contents) : fd_(::memfd_create("test_file", MFD_CLOEXEC))
+namespace os {
+
+Memory_file::Memory_file(std::string_view contents) : fd_(::memfd_create("memory_file", MFD_CLOEXEC))
 {
     if (fd_ < 0)
         throw std::runtime_error(std::string("memfd_create: ") + std::strerror(errno));
@@ -68,3 +70,5 @@ std::FILE* Memory_file::text_stream(const char* mode) const
         ::close(own);
     return stream;
 }
+
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "c_library.hpp"
+#include "sessions/c_library.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "os/memory_file.hpp"
 #include "os/platform.hpp"
+
+namespace sessions {
 
 std::size_t whitespace_length(std::string_view text, std::size_t from)
 {
@@ -52,7 +55,7 @@ bool same_as_printed(double a, double b)
 
 std::string written_in_text_mode(std::string_view text)
 {
-    const Memory_file file;
+    const os::Memory_file file;
     std::FILE* const stream = file.text_stream("w");
     if (stream == nullptr)
         throw std::runtime_error(std::string("fdopen: ") + std::strerror(errno));
@@ -63,7 +66,7 @@ std::string written_in_text_mode(std::string_view text)
 
 std::string read_in_text_mode(std::string_view bytes)
 {
-    const Memory_file file(bytes);
+    const os::Memory_file file(bytes);
     std::FILE* const stream = file.text_stream("r");
     if (stream == nullptr)
         throw std::runtime_error(std::string("fdopen: ") + std::strerror(errno));
@@ -90,3 +93,5 @@ Pointer_form pointer_form()
     const std::string one = printf_text("%p", reinterpret_cast<const void*>(std::uintptr_t{1}));
     return {prefix, static_cast<int>(one.size() - prefix.size())};
 }
+
+}  // namespace sessions

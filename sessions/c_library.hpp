@@ -1,7 +1,6 @@
 // What the C library makes of input text and of numbers, which the programs'
-// reads and writers must match, what it makes of text through a stream in
-// text mode, as the programs' standard input and output are, and a file that
-// holds a given text, to read it from a descriptor.
+// reads and writers must match, and what it makes of text through a stream in
+// text mode, as the programs' standard input and output are.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+namespace sessions {
 
 // The characters that isspace() takes in the "C" locale.
 constexpr std::string_view whitespace = " \t\n\v\f\r";
@@ -77,28 +78,4 @@ Pointer_form pointer_form();
 // zeros by their sign too.
 bool same_as_printed(double a, double b);
 
-// A file holding `contents`, read from its start: a memory file where there
-// are such (memfd), a temporary file that goes when it is closed on Windows.
-// Its descriptor reads and writes bytes as they are (binary mode).
-class Memory_file {
-public:
-    explicit Memory_file(std::string_view contents = {});
-    ~Memory_file();
-    Memory_file(const Memory_file&) = delete;
-    Memory_file& operator=(const Memory_file&) = delete;
-
-    int fd() const { return fd_; }
-    // What the file holds now from byte `from` on, whatever has been read or
-    // written through fd().
-    std::string contents(std::size_t from = 0) const;
-    std::size_t size() const;
-    // Where the descriptor's offset stands: how far a reader through it, or a
-    // program given it, has got.
-    std::size_t position() const;
-    // A stream of its own on the file, from the descriptor's place in it, in
-    // text mode; the caller closes it.
-    std::FILE* text_stream(const char* mode) const;
-
-private:
-    int fd_;
-};
+}  // namespace sessions

@@ -1,7 +1,7 @@
 // Memory_file on Windows: a temporary file, deleted when it is closed, and
-// left out of the handles that a started program inherits unless the harness
-// hands it over.
-#include "c_library.hpp"
+// left out of the handles that a started program inherits unless it is handed
+// over.
+#include "os/memory_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <windows.h>
+
+namespace os {
 
 namespace {
 
@@ -72,12 +74,14 @@ std::string Memory_file::contents(std::size_t from) const
     return text;
 }
 
+// Asked of the file itself, not through the descriptor's offset, which a
+// program that writes the file at the same time shares.
 std::size_t Memory_file::size() const
 {
-    const long long length = ::_filelengthi64(fd_);
-    if (length < 0)
-        fail("_filelengthi64");
-    return static_cast<std::size_t>(length);
+    LARGE_INTEGER length{};
+    if (!::GetFileSizeEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), &length))
+        throw std::runtime_error("GetFileSizeEx failed with Windows error " + std::to_string(::GetLastError()));
+    return static_cast<std::size_t>(length.QuadPart);
 }
 
 std::size_t Memory_file::position() const
@@ -99,3 +103,5 @@ std::FILE* Memory_file::text_stream(const char* mode) const
         ::_close(own);
     return stream;
 }
+
+}  // namespace os
