@@ -68,6 +68,7 @@ const HeapView = (() => {
       this.history = null;
       this.step = -1;
       this.place = null;
+      this.cellAddresses = true;  // whether each cell shows its address
       button.addEventListener('click', () => this.show(button.getAttribute('aria-expanded') !== 'true'));
       // Shown from the start where it fits beside the screen (style.css).
       this.show(window.matchMedia('(min-width: 69em)').matches);
@@ -198,7 +199,8 @@ const HeapView = (() => {
         parts.push(element('span', 'value', state === HeapModel.number
           ? HeapPicture.valueText(value, this.run.elementSize) : '?'));
       }
-      parts.push(element('span', 'address', HeapPicture.pointer(address)));
+      if (this.cellAddresses)
+        parts.push(element('span', 'address', HeapPicture.pointer(address)));
       parts.forEach((part, i) => {
         if (i > 0)
           cell.appendChild(document.createTextNode(' '));

@@ -124,8 +124,8 @@ const PredictionText = ((StepText, HeapPicture) => {
   }
 
   function score(right, asked) {
-    return pair('Předpovědi: ' + grouped(right, 'cs') + ' z ' + grouped(asked, 'cs') + ' správně',
-                'Predictions: ' + grouped(right, 'en') + ' of ' + grouped(asked, 'en') + ' right');
+    return pair('Předpovědi: ' + grouped(right, 'cs') + ' z ' + grouped(asked, 'cs') + ' správně.',
+                'Predictions: ' + grouped(right, 'en') + ' of ' + grouped(asked, 'en') + ' right.');
   }
 
   const PredictionText = {readers, hints, questions, verdict, score};

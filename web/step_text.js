@@ -79,10 +79,12 @@ const StepText = ((HeapPicture) => {
     return ['program skončil, stav ' + end.status, 'the program ended, status ' + end.status];
   }
 
-  // The announcement of a move to a step, with its line where it has one.
+  // The announcement of a move to a step, with its line where it has one,
+  // of the steps shown (run.shown, all the history's where it is not given:
+  // the page holds some back while a question is open).
   function announcement(run, step) {
     const [czech, english] = what(run, step);
-    const total = run.history.count;
+    const total = run.shown === undefined ? run.history.count : run.shown;
     const line = run.history.lineAt(step);
     const onLine = (word, language) => (typeof line === 'number' ? ', ' + word + ' ' + grouped(line, language) : '');
     return ['Krok ' + grouped(step + 1, 'cs') + ' z ' + grouped(total, 'cs') + ': ' + czech + onLine('řádek', 'cs'),

@@ -6,7 +6,10 @@
 // main.cpp beside it (code_view.js), the line that the program is on found
 // from its stack (code_lines.js) or by a replay (replay.js); and the step
 // control (step_control.js), which shows the run at any of its steps,
-// each move told once (step_text.js). The page tells a screen reader of
+// each move told once (step_text.js). With "Predict first" on, the
+// questions (predictions.js) stand between the module and the history, and
+// the page shows the steps that they let through and asks in their form
+// (prediction_view.js). The page tells a screen reader of
 // each wait for a line and, at the end, of the run's last lines and how it
 // ended; shows a status in Czech and in English while the program loads
 // and once it has ended; copies the run's transcript on "Copy the output";
@@ -46,7 +49,8 @@
                                 program, (step) => lead(step));
   const code = new CodeView(document.getElementById('code'), document.getElementById('code-button'));
   const steps = new StepControl(document.getElementById('steps'), (step) => moved(step));
-  let history = null;  // of the run on the page
+  let predictions = null;  // the questions of the run on the page, which the page asks what to tell
+  let history = null;  // of the run
   let run = null;  // its terminal
   let lines = null;  // the program's CodeLines, once loaded
   let replay = null;  // of the run on the page, where lines are marked
@@ -55,8 +59,8 @@
   const screen = new TerminalScreen(screenElement, line, touchKeys, () => caughtUp());
   const keys = new TerminalKeys(screenElement, line, touchKeys, {
     running,
-    send: (text) => history.send(text),
-    interrupt: (typed) => history.interrupt(typed),
+    send: (text) => predictions.send(text),
+    interrupt: (typed) => predictions.interrupt(typed),
     // Keys for the program go back to the present first.
     typing: () => {
       if (steps.step !== null)
@@ -64,6 +68,18 @@
     },
     step: (change) => steps.by(change),
   });
+
+  // The switch "Predict first", which holds from the next question on,
+  // and the form of the questions, after which the focus goes back where
+  // the learner types.
+  const predictionView = new PredictionView(
+    document.getElementById('predict-first'), document.getElementById('question'), document.getElementById('verdict'),
+    () => window.localStorage, (on) => {
+      if (predictions !== null) {
+        predictions.switched(on);
+        draw();
+      }
+    }, () => (running() ? keys.focus() : screen.focus()));
 
   // The module compiled, main.cpp and the line of each of its calls; the
   // code alone may be missing, and then no line is marked.
@@ -106,12 +122,12 @@
   // The screen shows all the program wrote: its wait for a line is told,
   // the loading line goes at the first, and its end is shown.
   function caughtUp() {
-    const end = run.tellEnd();
+    const end = predictions.tellEnd();
     if (end !== null) {
       showEnd(end);
       return;
     }
-    const wait = run.tellWait();
+    const wait = predictions.tellWait();
     if (wait !== null) {
       if (wait.first)
         status.textContent = '';
@@ -122,12 +138,16 @@
 
   // After a run the results stay: the focus goes to the screen, where no
   // key starts a run, and only the button starts the next one. A screen
-  // reader hears once the run's last lines and how it ended.
+  // reader hears once the run's last lines and how it ended, and with the
+  // questions on, how many were right.
   function showEnd(end) {
     const hadFocus = keys.close();
+    // With how many of the questions asked were right.
+    const score = predictions.score() || ['', ''];
+    const [czech, english] = [end.czech, end.english].map((words, i) => (score[i] === '' ? words : words + ' ' + score[i]));
     prompt.textContent = end.lines === '' ? '' : end.lines + '\n';
-    bilingual(prompt, end.czech, end.english);
-    tell(end.czech, end.english);
+    bilingual(prompt, czech, english);
+    tell(czech, english);
     again.hidden = false;
     if (hadFocus)
       screen.focus();
@@ -153,8 +173,10 @@
     requestAnimationFrame(() => {
       drawAsked = false;
       const thisHistory = history;
-      steps.grown(history.count);
+      steps.grown(predictions.shownCount());
       const step = steps.shown();
+      // A question of an address is worked out from the block's start.
+      heapView.cellAddresses = predictions.question === null || predictions.question.kind !== 'address';
       heapView.update(history, step, (callStep) => {
         const callLine = lineAt(callStep, () => thisHistory === history && draw());
         return callLine === null ? null : StepText.place(callLine, lines.functionAt(callLine));
@@ -166,7 +188,7 @@
                    + 'WebAssembly code, so the page can\'t mark the line that the program is on.']);
       screen.showUpTo(steps.step === null ? null : history.transcriptAt(step));
       if (step >= 0)
-        steps.say(StepText.announcement({history, ...program}, step));
+        steps.say(StepText.announcement({history, ...program, shown: predictions.shownCount()}, step));
     });
   }
 
@@ -183,7 +205,7 @@
     const tellIt = () => {
       if (thisHistory !== history || steps.shown() !== shown)
         return;
-      const words = StepText.announcement({history, ...program}, shown);
+      const words = StepText.announcement({history, ...program, shown: predictions.shownCount()}, shown);
       steps.say(words);
       if (document.activeElement !== steps.slider)
         told.textContent = words.join(' / ');
@@ -215,7 +237,7 @@
       print: () => {},
       printErr: () => {},
     };
-    const thisHistory = new RunHistory({
+    const thisPredictions = new Predictions({name: script.dataset.program, ...program}, {
       show: (text) => screen.put(text),
       wait: () => {
         screen.catchUp();
@@ -225,11 +247,22 @@
         screen.catchUp();
         draw();
       },
-    }, program.elementSize, () => module.HEAPU32, lines);
+      ask: (question) => {
+        const answered = (verdict) => {
+          draw();
+          return verdict;
+        };
+        predictionView.ask(question, (text) => answered(thisPredictions.answer(text)),
+                           () => answered(thisPredictions.skip()));
+        draw();
+      },
+    }, predictionView.on, (listener) => new RunHistory(listener, program.elementSize, () => module.HEAPU32, lines));
+    const thisHistory = thisPredictions.history;
+    predictions = thisPredictions;
     history = thisHistory;
     run = thisHistory.terminal;
-    module.terminal = thisHistory;
-    module.heapView = thisHistory;
+    module.terminal = thisPredictions;
+    module.heapView = thisPredictions;
     replay = null;
     steps.pick(null);
     steps.grown(0);
@@ -238,6 +271,7 @@
     tell('Načítám program…', 'Loading the program…');
     prompt.textContent = '';
     copied.textContent = '';
+    predictionView.clear();
     again.hidden = true;
     keys.open();
     loaded.then((compiled) => {

@@ -539,15 +539,15 @@ def check_interrupt(driver, base):
 
 
 def check_keys_on_screen(driver, base):
-    """While a run waits, Tab from the button before the screen stops on
+    """While a run waits, Tab from the switch before the screen stops on
     the screen, and the keys typed there go on into the line where the
     learner types: characters, Backspace, Enter, and a paste."""
     open_page(driver, base, "matrixdemo")
     wait_for_screen(driver, MATRIX_OPENING, "keys on the screen")
-    driver.execute_script("document.getElementById('code-button').focus()")
+    driver.execute_script("document.getElementById('predict-first').focus()")
     type_keys(driver, [Keys.TAB])
     if active_id(driver) != "screen":
-        raise Failure("Tab from the button before the screen goes to %s" % active_id(driver))
+        raise Failure("Tab from the switch before the screen goes to %s" % active_id(driver))
     type_keys(driver, ["2 4"])
     if (active_id(driver), line_value(driver)) != ("line", "2 4"):
         raise Failure("keys typed on the screen left %r in the line and the focus on %s"

@@ -143,7 +143,7 @@ const cases = [
      ...compare('the questions', ids(session), ['table', 'row', 'firstFree']),
      ...compare('the answers expected', expected(session), [8, 24, 'row']),
      ...compare('the verdicts', words(session), [['Správně.', 'Right.'], ['Správně.', 'Right.'], ['Správně.', 'Right.']]),
-     ...compare('the count', session.predictions.score(), ['Předpovědi: 3 z 3 správně', 'Predictions: 3 of 3 right']),
+     ...compare('the count', session.predictions.score(), ['Předpovědi: 3 z 3 správně.', 'Predictions: 3 of 3 right.']),
      ...compare('the screen at each question', session.questions.map(({shown}) => shown.split('\n').slice(-3)),
                 [['Zadej:', '2 3', ''], ['Zadej:', '2 3', ''], ['Zadej prvek na pozici [2][2]: 12.34', 'Zadej prvek na pozici [2][3]: 123', '']]),
      ...compare('the steps shown at each question: to the malloc, to the next, to the first free',
@@ -159,7 +159,7 @@ const cases = [
         `The answer is 24${nbsp}B: 3 columns × 8${nbsp}B per double = 24${nbsp}B.`],
        ['Správně je řádek: nejdřív řádek p_M[0], tabulka p_M až po řádcích: drží jejich adresy.',
         'The answer is a row: the row p_M[0] first, the table p_M after the rows: it holds their addresses.']]),
-     ...compare('the count', session.predictions.score(), ['Předpovědi: 0 z 3 správně', 'Predictions: 0 of 3 right']),
+     ...compare('the count', session.predictions.score(), ['Předpovědi: 0 z 3 správně.', 'Predictions: 0 of 3 right.']),
    ]],
   ['a question skipped, an answer of no kind, and the count', 'matrixdemo', matrixTyped, [null, 'osm', '24', 'p_M[1]'],
    (session) => [
@@ -169,7 +169,7 @@ const cases = [
        null, ['Správně.', 'Right.'], ['Správně.', 'Right.']]),
      ...compare('the hint', session.questions[1].question.hint,
                 ['Napište počet bajtů, například 16.', 'Type a number of bytes, such as 16.']),
-     ...compare('the count', session.predictions.score(), ['Předpovědi: 2 z 3 správně', 'Predictions: 2 of 3 right']),
+     ...compare('the count', session.predictions.score(), ['Předpovědi: 2 z 3 správně.', 'Predictions: 2 of 3 right.']),
    ]],
   ['arraydemo with 3 elements typed at their prompts', 'arraydemo', arrayTyped, [third, 'ne'],
    (session) => {

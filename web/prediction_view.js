@@ -1,0 +1,134 @@
+// The page's part of "Nejdřív hádej / Predict first" (predictions.js): the
+// switch, remembered by the site, and the small form of the question, apart
+// from the program's line. A question takes the focus, which reads it out
+// with what the form takes; Enter answers and Escape skips, the verdict is
+// told in a live region, and the focus goes back to the program's line, or
+// stays for the next question, which the live region then reads out. The
+// form stays in view above an on-screen keyboard, as the program's line
+// does.
+'use strict';
+
+const PredictionView = (() => {
+  // Puts [czech, english] into an element, each in its language.
+  function bilingual(element, [czech, english]) {
+    element.textContent = '';
+    [czech, english].forEach((words, i) => {
+      const part = document.createElement('span');
+      part.lang = i === 0 ? 'cs' : 'en';
+      part.textContent = words;
+      if (i > 0)
+        element.appendChild(document.createTextNode(' '));
+      element.appendChild(part);
+    });
+  }
+
+  const keysHint = ['Enter odpoví, Escape přeskočí.', 'Enter answers, Escape skips.'];
+
+  class PredictionView {
+    // toggle: the switch (#predict-first); form: the question's
+    // (#question), holding #question-words, #answer, #question-hint and
+    // #question-skip; verdict: the live region of the verdicts; storage():
+    // the page's localStorage. switched(on) is called when the learner
+    // turns the switch, back() once a question is done with, to put the
+    // focus back.
+    constructor(toggle, form, verdict, storage, switched, back) {
+      Object.assign(this, {toggle, form, verdict, back});
+      this.words = form.querySelector('#question-words');
+      this.input = form.querySelector('#answer');
+      this.hint = form.querySelector('#question-hint');
+      this.open = null;  // {question, answer(text), skip()}
+      toggle.checked = Predictions.remembered(storage);
+      toggle.addEventListener('change', () => {
+        Predictions.remember(storage, toggle.checked);
+        switched(toggle.checked);
+        if (!toggle.checked)
+          this.close();
+      });
+      form.addEventListener('submit', (event) => {
+        event.preventDefault();
+        this.answered(this.open, (open) => open.answer(this.input.value));
+      });
+      form.querySelector('#question-skip').addEventListener('click', () => this.answered(this.open, (open) => open.skip()));
+      form.addEventListener('keydown', (event) => {
+        if (event.key === 'Escape' && this.open !== null) {
+          event.preventDefault();
+          this.answered(this.open, (open) => open.skip());
+        }
+      });
+      if (window.visualViewport)
+        window.visualViewport.addEventListener('resize', () => this.keepInView());
+    }
+
+    get on() {
+      return this.toggle.checked;
+    }
+
+    // A question opens: answer(text) gives the verdict {right, words}, or
+    // null where the text is no answer; skip() gives the verdict.
+    ask(question, answer, skip) {
+      this.open = {question, answer, skip};
+      bilingual(this.words, question.words);
+      bilingual(this.hint, keysHint);
+      this.hint.classList.add('keys-hint');
+      this.input.value = '';
+      this.form.hidden = false;
+      // Scrolled no further than to bring the form into view, its bottom
+      // at the bottom of the window, so that the screen's last lines stay
+      // above it.
+      this.input.focus({preventScroll: true});
+      this.keepInView();
+    }
+
+    // What the learner typed or did to the open question (done(open) gives
+    // the verdict): no answer of its kind is told what is; else the verdict
+    // is told, and the focus goes back, unless the next question opened
+    // meanwhile, which is told after it.
+    answered(open, done) {
+      const verdict = done(open);
+      if (verdict === null) {
+        bilingual(this.hint, open.question.hint);
+        this.hint.classList.remove('keys-hint');
+        this.input.select();
+      } else if (this.open === open) {
+        bilingual(this.verdict, verdict.words);
+        this.close();
+        this.back();
+      } else {
+        bilingual(this.verdict, verdict.words);
+        const next = document.createElement('span');
+        next.className = 'unseen';
+        bilingual(next, this.open.question.words);
+        this.verdict.append(' ', next);
+      }
+    }
+
+    close() {
+      this.open = null;
+      this.form.hidden = true;
+    }
+
+    // A new run: no question, no verdict.
+    clear() {
+      this.close();
+      this.verdict.textContent = '';
+    }
+
+    // The form in view above an on-screen keyboard, which narrows the
+    // visual viewport.
+    keepInView() {
+      if (this.form.hidden || !this.form.contains(document.activeElement) || !window.visualViewport)
+        return;
+      const box = this.form.getBoundingClientRect();
+      const view = window.visualViewport;
+      const above = view.offsetTop - box.top;
+      const below = Math.min(box.bottom - (view.offsetTop + view.height), -above);
+      // Whole pixels: a scroll by a fraction may be rounded to nothing.
+      if (below > 0)
+        window.scrollBy(0, Math.ceil(below));
+      else if (above > 0)
+        window.scrollBy(0, -Math.ceil(above));
+    }
+  }
+
+  return PredictionView;
+})();
