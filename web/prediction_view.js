@@ -80,13 +80,15 @@ const PredictionView = (() => {
     }
 
     // What the learner typed or did to the open question (done(open) gives
-    // the verdict): no answer of its kind is told what is; else the verdict
+    // the verdict): where it is no answer of its kind, what is; else the verdict
     // is told, and the focus goes back, unless the next question opened
     // meanwhile, which is told after it.
     answered(open, done) {
       const verdict = done(open);
       if (verdict === null) {
+        // Told in the live region too: a description that changes is not read out again.
         bilingual(this.hint, open.question.hint);
+        bilingual(this.verdict, open.question.hint);
         this.hint.classList.remove('keys-hint');
         this.input.select();
       } else if (this.open === open) {
@@ -98,7 +100,9 @@ const PredictionView = (() => {
         const next = document.createElement('span');
         next.className = 'unseen';
         bilingual(next, this.open.question.words);
-        this.verdict.append(' ', next);
+        // Its blank inside it: out of the flow, a blank before it would go.
+        next.prepend(' ');
+        this.verdict.append(next);
       }
     }
 

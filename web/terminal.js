@@ -60,7 +60,11 @@
   const keys = new TerminalKeys(screenElement, line, touchKeys, {
     running,
     send: (text) => predictions.send(text),
-    interrupt: (typed) => predictions.interrupt(typed),
+    // Ctrl+C ends the run where it is, with no question open.
+    interrupt: (typed) => {
+      predictions.interrupt(typed);
+      predictionView.close();
+    },
     // Keys for the program go back to the present first.
     typing: () => {
       if (steps.step !== null)

@@ -5,7 +5,8 @@ focus and named by its words for a screen reader, the screen held at it,
 Enter answering (right, wrong, or no answer of its kind) and Escape
 skipping, each verdict told, the focus back on the program's line, and the
 count at the end; the program's screen the same as with the switch off; a
-paste that answers everything ahead asking only the first questions; the
+paste that answers everything ahead asking only the first questions; Ctrl+C
+while a question is open; the
 switch remembered across a reload, and nothing else kept; the question in
 view above a phone's on-screen keyboard; and axe-core with a question open.
 
@@ -210,6 +211,21 @@ def check_paste(driver, base):
         raise Failure("the pasted matrix's screen differs with the switch off")
 
 
+def check_interrupt(driver, base):
+    """Ctrl+C from the program's line while a question is open: the form
+    goes, what it held is shown, and the run ends as a terminal's does."""
+    open_page(driver, base, "matrixdemo", True)
+    page.wait_for_screen(driver, page.MATRIX_OPENING, "Ctrl+C")
+    page.type_keys(driver, ["2 3", ENTER])
+    asked(driver, "O kolik bajtů", "Ctrl+C")
+    driver.find_element(By.ID, "line").click()
+    page.type_keys(driver, [page.CTRL_C])
+    page.wait_for_status(driver, page.STATUS_130, "Ctrl+C at a question")
+    page.wait_for_screen(driver, page.MATRIX_OPENING + "2 3\nZadej prvek na pozici [1][1]: ^C\n", "Ctrl+C at a question")
+    if state(driver)["question"] is not None:
+        raise Failure("after Ctrl+C the question %r is still open" % state(driver)["question"])
+
+
 def check_remembered(driver, base):
     """The switch is off at first, and on or off after a reload as it was
     left; the site keeps nothing but it."""
@@ -293,6 +309,7 @@ def main():
         "a matrix with the switch on": lambda: check_matrix(driver, base, output),
         "an array with the switch on": lambda: check_array(driver, base),
         "a paste that answers everything ahead": lambda: check_paste(driver, base),
+        "Ctrl+C at a question": lambda: check_interrupt(driver, base),
         "the switch remembered": lambda: check_remembered(driver, base),
         "360 px": lambda: check_phone(driver, base, output),
         "axe-core": lambda: check_axe(driver, base, axe),
