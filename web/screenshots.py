@@ -5,7 +5,8 @@ in a window 820 px wide, the view of the heap hidden as it starts there
 at its last element (screenshot-phone.png); at that element 1280 px wide,
 with the view of the heap beside the screen (screenshot-memory.png); and
 once it has ended, looked back at at the step before its first free, with
-the code below (screenshot-steps.png).
+the code below (screenshot-steps.png); and with "Predict first" on, a
+wrong answer's reason and the next question (screenshot-question.png).
 It prints the heap calls and the array's addresses that the pages showed,
 which the README quotes.
 
@@ -89,6 +90,20 @@ def main():
         page.type_keys(driver, ["30000 20000", page.ENTER])
         page.wait_for_status(driver, page.ended(1), "the big matrix", wait=page.BIG_RUN_WAIT)
         summary = page.wait_for_heap(driver, lambda h: h["end"] != "", "the big matrix")["calls"]
+
+        # Last, as the switch stays on once turned.
+        page.size_window(driver, (WIDE[0], 800))
+        page.open_page(driver, base, "matrixdemo")
+        page.wait_for_screen(driver, page.MATRIX_OPENING, "the questions")
+        driver.find_element(page.By.ID, "predict-first").click()
+        driver.find_element(page.By.ID, "line").click()
+        page.type_keys(driver, ["2 3", page.ENTER])
+        page.wait_until(driver, lambda: driver.find_element(page.By.ID, "question").is_displayed(), "no question")
+        page.type_keys(driver, ["6", page.ENTER])
+        page.wait_until(driver, lambda: "p_M[0]" in driver.find_element(page.By.ID, "question-words").text,
+                        "no question of the row")
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(os.path.join(folder, "screenshot-question.png"))
     finally:
         if driver is not None:
             driver.quit()
