@@ -261,6 +261,20 @@ async function bigRun() {
           ...compare('no more than a 2 x 3 matrix\'s', ids(big).length <= ids(small).length, true)];
 }
 
+// The heading of arraydemo's hexadecimal listing cut between two writes, as
+// a full output buffer may cut it: what comes before its end is shown,
+// the rest held.
+function cutHeading() {
+  const shown = [];
+  const block = {address: 0x520da8, steps: [5, 6, 7]};
+  const history = {count: 9, heap: {blocks: [block], cells: () => 3}, detailAt: (step) => block.address + (step - 5) * 4};
+  const predictions = new Predictions(programs.arraydemo, {show: (text) => shown.push(text), ask: () => {}}, true,
+                                      () => history);
+  ['Prvek[3]: 7\nAdresy prvku pole v sest', 'nactkove soust.\nAdresa prvku[1]: 0x520da8\n'].forEach((text) => predictions.show(text));
+  return [...compare('what was shown', shown, ['Prvek[3]: 7\nAdresy prvku pole v sest', 'nactkove soust.\n']),
+          ...compare('the address asked for', predictions.question && predictions.question.expected, 0x520db0)];
+}
+
 // What the learner may type, as each kind of answer.
 const readerCases = [
   ['bytes', ['8', '8 B', '8B', '8 b', '8 bajtů', '8 bytes', '1 000', `1${nbsp}000`, '1,000', '4000000000'],
@@ -314,6 +328,7 @@ function storageCases() {
   report('arraydemo: the same run, pasted', await sameRun('arraydemo', [arrayTyped], []));
   report('arraydemo: the same run, typed', await sameRun('arraydemo', arrayTyped, ['1', 'yes']));
   report('arraydemo: 100,000 elements ask no more than a 2 x 3 matrix', await bigRun());
+  report('arraydemo: the listing\'s heading cut between two writes', cutHeading());
   for (const [kind, texts, values] of readerCases)
     report(`answers read as ${kind}: ${texts.join(' | ')}`, compare('read', texts.map((text) => PredictionText.readers[kind](text, 'p_M')), values));
   report('the switch in localStorage', storageCases());
