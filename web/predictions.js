@@ -18,9 +18,9 @@
 // row) and its first free; arraydemo's hexadecimal listing once its heading
 // is written, and its end, where its block is still held; in both the first
 // read that finds no number where text is left. Each asks at most once a
-// run; once the learner has typed ahead (an element read from a line sent
-// before its prompt could be seen, as a paste sends its lines), only the
-// first moment since their last line sent at a prompt asks.
+// run; and since the learner's last line sent at a prompt, once a question
+// was asked and an element was read ahead (from a line sent before its
+// prompt could be seen, as a paste sends its lines), no more moments ask.
 'use strict';
 
 const Predictions = ((PredictionText, HeapPicture) => {
