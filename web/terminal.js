@@ -293,10 +293,13 @@
     });
   }
 
-  // Back from the back/forward cache, the focus is where it was left.
+  // Back from the back/forward cache, the focus is where it was left: in
+  // the question open, or where the learner types, or on the screen.
   window.addEventListener('pageshow', (event) => {
     if (event.persisted) {
-      if (running())
+      if (predictionView.open !== null)
+        predictionView.input.focus();
+      else if (running())
         keys.focus();
       else
         screen.focus();
