@@ -42,28 +42,26 @@ const PredictionText = ((StepText, HeapPicture) => {
     yesNo: pair('Napište „ano“, nebo „ne“.', 'Type "yes" or "no".'),
   };
 
+  // A question of the size that malloc is asked for: n things of size / n
+  // bytes each (per: what each is), for a block (what).
+  function sizeOf(n, size, nouns, per, [what, whatEnglish]) {
+    const [many, manyEnglish] = counted(n, ...nouns);
+    const [each, eachEnglish] = bytes(size / n);
+    const [total, totalEnglish] = bytes(size);
+    return {words: pair('O kolik bajtů program požádá funkci malloc pro ' + what + '?',
+                        'How many bytes will malloc be asked for ' + whatEnglish + '?'),
+            answer: [total, totalEnglish],
+            reason: pair(many + ' × ' + each + ' na ' + per[0] + ' = ' + total,
+                         manyEnglish + ' × ' + eachEnglish + ' per ' + per[1] + ' = ' + totalEnglish)};
+  }
+
   // Each question's {words, answer, reason} from its facts.
   const questions = {
-    // The row table's malloc: {handle, rows, size}.
-    table: ({handle, rows, size}) => {
-      const [many, manyEnglish] = counted(rows, ['řádek', 'řádky', 'řádků'], ['row', 'rows']);
-      const [each, eachEnglish] = bytes(size / rows);
-      return {words: pair('O kolik bajtů program požádá funkci malloc pro tabulku řádků ' + handle + '?',
-                          'How many bytes will malloc be asked for the row table ' + handle + '?'),
-              answer: bytes(size),
-              reason: pair(many + ' × ' + each + ' na ukazatel = ' + bytes(size)[0],
-                           manyEnglish + ' × ' + eachEnglish + ' per pointer = ' + bytes(size)[1])};
-    },
-    // The first row's malloc: {handle, columns, size}.
-    row: ({handle, columns, size}) => {
-      const [many, manyEnglish] = counted(columns, ['sloupec', 'sloupce', 'sloupců'], ['column', 'columns']);
-      const [each, eachEnglish] = bytes(size / columns);
-      return {words: pair('O kolik bajtů program požádá funkci malloc pro řádek ' + handle + '[0]?',
-                          'How many bytes will malloc be asked for the row ' + handle + '[0]?'),
-              answer: bytes(size),
-              reason: pair(many + ' × ' + each + ' na double = ' + bytes(size)[0],
-                           manyEnglish + ' × ' + eachEnglish + ' per double = ' + bytes(size)[1])};
-    },
+    // The row table's malloc, and the first row's: {handle, rows, columns, size}.
+    table: ({handle, rows, size}) => sizeOf(rows, size, [['řádek', 'řádky', 'řádků'], ['row', 'rows']],
+                                            ['ukazatel', 'pointer'], ['tabulku řádků ' + handle, 'the row table ' + handle]),
+    row: ({handle, columns, size}) => sizeOf(columns, size, [['sloupec', 'sloupce', 'sloupců'], ['column', 'columns']],
+                                             ['double', 'double'], ['řádek ' + handle + '[0]', 'the row ' + handle + '[0]']),
     // The block freed first: {handle, slot}, the table's slot that held the
     // row, or -1 for the table itself, which goes first where malloc gave
     // no row.

@@ -1242,6 +1242,60 @@ def start_chromium(profile):
     return driver
 
 
+def run_checks(time_limit, what, checks):
+    """The way each page test of one feature runs (steps_browser_test.py,
+    predictions_browser_test.py): SITE and OUTPUT from the command line,
+    the site served and one headless Chromium, and each check run on its
+    own, all within time_limit seconds. checks(test) gives the checks by
+    name, each a function of none; test holds the driver, base (the
+    site's address), site, output and axe (axe-core's script, or None where
+    it is missing, which fails the check named "axe-core"). Ends the
+    process with 0 where every check passed and nothing was written to the
+    browser's console, else 1."""
+    test = type("Test", (), {})()
+    test.site, test.output = sys.argv[1], sys.argv[2]
+    os.makedirs(test.output, exist_ok=True)
+
+    def out_of_time(*_):
+        raise Failure("no end within %d seconds" % time_limit)
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.alarm(time_limit)
+    server, test.base = serve(test.site)
+    profile = tempfile.mkdtemp(prefix="web-%s-test-" % what)
+    test.driver = None
+    failures = 0
+    try:
+        with open(AXE) as script:
+            test.axe = script.read()
+    except OSError:
+        test.axe = None
+    named = checks(test)
+    try:
+        test.driver = start_chromium(profile)
+        for name, check in named.items():
+            try:
+                if name == "axe-core" and test.axe is None:
+                    raise Failure("%s is missing: install it with `npm ci --prefix tests/web`" % AXE)
+                started = time.monotonic()
+                check()
+                print("ok    %s (%.1f s)" % (name, time.monotonic() - started))
+            except Exception as failure:
+                failures += 1
+                print("FAIL  %s: %s" % (name, str(failure).splitlines()[0] if str(failure) else repr(failure)))
+        logged = test.driver.get_log("browser")
+        if logged:
+            failures += 1
+            print("FAIL  the pages wrote to the browser's console: %s" % logged)
+    finally:
+        signal.alarm(0)
+        if test.driver is not None:
+            test.driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    print("%d failures in %d checks" % (failures, len(named)))
+    sys.exit(0 if failures == 0 else 1)
+
+
 def main():
     site, output = sys.argv[1], sys.argv[2]
     os.makedirs(output, exist_ok=True)

@@ -17,10 +17,6 @@ SITE is the built site, OUTPUT where the screenshots go. It ends with 77
 own time.
 """
 import os
-import shutil
-import signal
-import sys
-import tempfile
 import time
 
 import browser_test as page  # the tests' server, browser and ways of typing (it skips where they are missing)
@@ -288,57 +284,13 @@ def check_axe(driver, base, axe):
             raise Failure("axe-core at %d px with a question open: %s" % (size[0], "; ".join(found)))
 
 
-def main():
-    site, output = sys.argv[1], sys.argv[2]
-    os.makedirs(output, exist_ok=True)
-
-    def out_of_time(*_):
-        raise Failure("no end within %d seconds" % TIME_LIMIT)
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.alarm(TIME_LIMIT)
-    server, base = page.serve(site)
-    profile = tempfile.mkdtemp(prefix="web-predictions-test-")
-    driver = None
-    failures = 0
-    try:
-        with open(page.AXE) as script:
-            axe = script.read()
-    except OSError:
-        axe = None
-    checks = {
-        "a matrix with the switch on": lambda: check_matrix(driver, base, output),
-        "an array with the switch on": lambda: check_array(driver, base),
-        "a paste that answers everything ahead": lambda: check_paste(driver, base),
-        "Ctrl+C at a question": lambda: check_interrupt(driver, base),
-        "the switch remembered": lambda: check_remembered(driver, base),
-        "360 px": lambda: check_phone(driver, base, output),
-        "axe-core": lambda: check_axe(driver, base, axe),
-    }
-    try:
-        driver = page.start_chromium(profile)
-        for name, check in checks.items():
-            try:
-                if name == "axe-core" and axe is None:
-                    raise Failure("%s is missing: install it with `npm ci --prefix tests/web`" % page.AXE)
-                started = time.monotonic()
-                check()
-                print("ok    %s (%.1f s)" % (name, time.monotonic() - started))
-            except Exception as failure:
-                failures += 1
-                print("FAIL  %s: %s" % (name, str(failure).splitlines()[0] if str(failure) else repr(failure)))
-        logged = driver.get_log("browser")
-        if logged:
-            failures += 1
-            print("FAIL  the pages wrote to the browser's console: %s" % logged)
-    finally:
-        signal.alarm(0)
-        if driver is not None:
-            driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-    print("%d failures in %d checks" % (failures, len(checks)))
-    return 0 if failures == 0 else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    page.run_checks(TIME_LIMIT, "predictions", lambda test: {
+        "a matrix with the switch on": lambda: check_matrix(test.driver, test.base, test.output),
+        "an array with the switch on": lambda: check_array(test.driver, test.base),
+        "a paste that answers everything ahead": lambda: check_paste(test.driver, test.base),
+        "Ctrl+C at a question": lambda: check_interrupt(test.driver, test.base),
+        "the switch remembered": lambda: check_remembered(test.driver, test.base),
+        "360 px": lambda: check_phone(test.driver, test.base, test.output),
+        "axe-core": lambda: check_axe(test.driver, test.base, test.axe),
+    })

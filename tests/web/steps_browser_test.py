@@ -19,10 +19,6 @@ own time.
 """
 import os
 import re
-import shutil
-import signal
-import sys
-import tempfile
 import time
 
 import browser_test as page  # the tests' server, browser and ways of typing (it skips where they are missing)
@@ -314,58 +310,14 @@ def check_axe(driver, base, axe):
                 raise Failure("axe-core at %d px, %s: %s" % (size[0], moment, "; ".join(found)))
 
 
-def main():
-    site, output = sys.argv[1], sys.argv[2]
-    os.makedirs(output, exist_ok=True)
-
-    def out_of_time(*_):
-        raise Failure("no end within %d seconds" % TIME_LIMIT)
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.alarm(TIME_LIMIT)
-    server, base = page.serve(site)
-    profile = tempfile.mkdtemp(prefix="web-steps-test-")
-    driver = None
-    failures = 0
-    try:
-        with open(page.AXE) as script:
-            axe = script.read()
-    except OSError:
-        axe = None
-    checks = {
-        "a matrix's lines, calls and steps": lambda: check_matrix(driver, base, site, output),
-        "the keys of the steps": lambda: check_keys(driver, base, site),
-        "stacks as text, and stacks without places": lambda: check_other_stacks(driver, base, site),
-        "an array's cells and addresses": lambda: check_array_cells(driver, base),
-        "a text that can't be read": lambda: check_unread(driver, base),
-        "a count too big for size_t": lambda: check_too_big(driver, base),
-        "360 px": lambda: check_phone(driver, base, output),
-        "axe-core": lambda: check_axe(driver, base, axe),
-    }
-    try:
-        driver = page.start_chromium(profile)
-        for name, check in checks.items():
-            try:
-                if name == "axe-core" and axe is None:
-                    raise Failure("%s is missing: install it with `npm ci --prefix tests/web`" % page.AXE)
-                started = time.monotonic()
-                check()
-                print("ok    %s (%.1f s)" % (name, time.monotonic() - started))
-            except Exception as failure:
-                failures += 1
-                print("FAIL  %s: %s" % (name, str(failure).splitlines()[0] if str(failure) else repr(failure)))
-        logged = driver.get_log("browser")
-        if logged:
-            failures += 1
-            print("FAIL  the pages wrote to the browser's console: %s" % logged)
-    finally:
-        signal.alarm(0)
-        if driver is not None:
-            driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
-    print("%d failures in %d checks" % (failures, len(checks)))
-    return 0 if failures == 0 else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    page.run_checks(TIME_LIMIT, "steps", lambda test: {
+        "a matrix's lines, calls and steps": lambda: check_matrix(test.driver, test.base, test.site, test.output),
+        "the keys of the steps": lambda: check_keys(test.driver, test.base, test.site),
+        "stacks as text, and stacks without places": lambda: check_other_stacks(test.driver, test.base, test.site),
+        "an array's cells and addresses": lambda: check_array_cells(test.driver, test.base),
+        "a text that can't be read": lambda: check_unread(test.driver, test.base),
+        "a count too big for size_t": lambda: check_too_big(test.driver, test.base),
+        "360 px": lambda: check_phone(test.driver, test.base, test.output),
+        "axe-core": lambda: check_axe(test.driver, test.base, test.axe),
+    })
