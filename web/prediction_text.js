@@ -29,7 +29,7 @@ const PredictionText = ((StepText, HeapPicture) => {
     // A word, its first letter (the same in both languages), or C's name.
     block: (text, handle) => {
       const word = text.toLowerCase().replace(handle.toLowerCase(), 'p');
-      return /^(ř|r|řádek|řádky|radek|radky|(a )?rows?|p\[\d+\])$/.test(word) ? 'row'
+      return /^(ř|r|řádek|řádky|radek|radky|(a |the )?rows?|p\[\d+\])$/.test(word) ? 'row'
         : /^(t|tabulka|tabulku|(the )?table|p)$/.test(word) ? 'table' : undefined;
     },
     yesNo: (text) => ({a: 'yes', ano: 'yes', y: 'yes', yes: 'yes', n: 'no', ne: 'no', no: 'no'})[text.toLowerCase()],
@@ -85,8 +85,8 @@ const PredictionText = ((StepText, HeapPicture) => {
       const stored = HeapPicture.valueText(value, elementSize);
       return {words: pair('Jaké číslo bude v ' + name + '?', 'What number will ' + name + ' hold?'),
               answer: pair(stored, stored),
-              reason: pair('„' + text + '“ není číslo: čtení číslo nenašlo, uložilo ' + stored + ' a text nechalo dalšímu čtení',
-                           '"' + text + '" is no number: the read found none, stored ' + stored + ' and left the text to the next read')};
+              reason: pair('„' + text + '“ není číslo: čtení číslo nenašlo, uložilo ' + stored + ' a text nechalo ve vstupu',
+                           '"' + text + '" is no number: the read found none, stored ' + stored + ' and left the text in the input')};
     },
     // An element's address: {handle, index, start, address, elementSize},
     // the block's start among them.

@@ -1,5 +1,6 @@
 // The page's part of "Nejdřív hádej / Predict first" (predictions.js): the
-// switch, remembered by the site, and the small form of the question, apart
+// switch, remembered by the site in localStorage (the one thing that it
+// keeps there), and the small form of the question, apart
 // from the program's line. A question takes the focus, which reads it out
 // with what the form takes; Enter answers and Escape skips, the verdict is
 // told in a live region, and the focus goes back to the program's line, or
@@ -9,6 +10,7 @@
 'use strict';
 
 const PredictionView = (() => {
+  const storageKey = 'heapdemos.predict-first';
   // Puts [czech, english] into an element, each in its language.
   function bilingual(element, [czech, english]) {
     element.textContent = '';
@@ -26,8 +28,8 @@ const PredictionView = (() => {
 
   class PredictionView {
     // toggle: the switch (#predict-first); form: the question's
-    // (#question), holding #question-words, #answer, #question-hint and
-    // #question-skip; verdict: the live region of the verdicts; storage():
+    // (#question), holding #question-words, #answer, #question-hint,
+    // #hint-told and #question-skip; verdict: the live region of the verdicts; storage():
     // the page's localStorage. switched(on) is called when the learner
     // turns the switch, back() once a question is done with, to put the
     // focus back.
@@ -36,10 +38,11 @@ const PredictionView = (() => {
       this.words = form.querySelector('#question-words');
       this.input = form.querySelector('#answer');
       this.hint = form.querySelector('#question-hint');
+      this.hintTold = form.querySelector('#hint-told');
       this.open = null;  // {question, answer(text), skip()}
-      toggle.checked = Predictions.remembered(storage);
+      toggle.checked = PredictionView.remembered(storage);
       toggle.addEventListener('change', () => {
-        Predictions.remember(storage, toggle.checked);
+        PredictionView.remember(storage, toggle.checked);
         switched(toggle.checked);
         if (!toggle.checked)
           this.close();
@@ -70,6 +73,7 @@ const PredictionView = (() => {
       bilingual(this.words, question.words);
       bilingual(this.hint, keysHint);
       this.hint.classList.add('keys-hint');
+      this.hintTold.textContent = '';
       this.input.value = '';
       this.form.hidden = false;
       // Scrolled no further than to bring the form into view, its bottom
@@ -84,19 +88,23 @@ const PredictionView = (() => {
     // is told, and the focus goes back, unless the next question opened
     // meanwhile, which is told after it.
     answered(open, done) {
+      // The next question, where one opens, takes the focus from a button,
+      // which reads it out; in the answer's box it has the focus already.
+      const typed = document.activeElement === this.input;
       const verdict = done(open);
       if (verdict === null) {
-        // Told in the live region too: a description that changes is not read out again.
+        // Told in a live region too, unseen: a description that changes is not read out again.
         bilingual(this.hint, open.question.hint);
-        bilingual(this.verdict, open.question.hint);
+        bilingual(this.hintTold, open.question.hint);
         this.hint.classList.remove('keys-hint');
         this.input.select();
-      } else if (this.open === open) {
-        bilingual(this.verdict, verdict.words);
+        return;
+      }
+      bilingual(this.verdict, verdict.words);
+      if (this.open === open) {
         this.close();
         this.back();
-      } else {
-        bilingual(this.verdict, verdict.words);
+      } else if (typed) {
         const next = document.createElement('span');
         next.className = 'unseen';
         bilingual(next, this.open.question.words);
@@ -132,7 +140,27 @@ const PredictionView = (() => {
       else if (above > 0)
         window.scrollBy(0, -Math.ceil(above));
     }
+
+    // The switch as the site keeps it in storage(), the page's localStorage:
+    // off unless turned on. Where a browser keeps none for the page, it throws.
+    static remembered(storage) {
+      try {
+        return storage().getItem(storageKey) === '1';
+      } catch {
+        return false;
+      }
+    }
+
+    static remember(storage, on) {
+      try {
+        storage()[on ? 'setItem' : 'removeItem'](storageKey, '1');
+      } catch {
+        // Not remembered: the switch holds for this page alone.
+      }
+    }
   }
 
+  if (typeof module === 'object')
+    module.exports = PredictionView;
   return PredictionView;
 })();

@@ -3,8 +3,7 @@
 // what it will be, its answer expected being what the program then really
 // does, as its module tells the view of the heap (the size that malloc is
 // asked for, the block freed first, the address that the reader fills, the
-// number it stores), never a model of it; and the switch, remembered in
-// localStorage. The words are prediction_text.js's.
+// number it stores), never a model of it. The words are prediction_text.js's.
 //
 // It stands between the module and the run's history (run_history.js): the
 // module calls it as its terminal and heap, and it hands each call on at
@@ -21,12 +20,14 @@
 // run; and since the learner's last line sent at a prompt, once a question
 // was asked and an element was read ahead (from a line sent before its
 // prompt could be seen, as a paste sends its lines), no more moments ask.
+// The rest of a line sent at its prompt is not ahead: the learner chose to
+// type several numbers on it.
 'use strict';
 
 const Predictions = ((PredictionText, HeapPicture) => {
-  const storageKey = 'heapdemos.predict-first';
   const hexHeading = 'Adresy prvku pole v sestnactkove soust.\n';
   const addressAsked = 3;  // arraydemo's element whose address is asked for, or its last of fewer
+  const encoder = new TextEncoder();
 
   // A question: its id, kind and hint, the answer expected, and from the
   // facts, its words, the answer as it is written and the reason.
@@ -46,9 +47,11 @@ const Predictions = ((PredictionText, HeapPicture) => {
       this.made = {malloc: 0, free: 0};  // the calls of each
       this.lastRead = null;  // the number read last, until it is known not to be a read that found none
       this.waitTold = false;  // whether the program waits and the page has told the learner so
-      this.freshLine = false;  // whether a line that the learner sent at a prompt is yet to be read from
+      this.sent = [];  // the lines sent and not yet read to their end: {left: bytes, atPrompt}
+      this.fromPrompt = false;  // whether the program reads from a line sent at its prompt
       this.turn = {asked: false, ahead: false};  // since that line: whether a moment asked, an element was read ahead
-      this.tail = '';  // the end of the text shown, where the hexadecimal listing's heading may begin
+      this.writing = false;  // whether the text shown is the program's, not a line's echo
+      this.tail = '';  // the end of the program's text, where the hexadecimal listing's heading may begin
       this.history = history(this);
     }
 
@@ -136,15 +139,15 @@ const Predictions = ((PredictionText, HeapPicture) => {
     // The number read last was one: an element read ahead, unless from a line sent at its prompt.
     settle() {
       if (this.lastRead !== null) {
-        this.turn.ahead ||= !this.freshLine && this.history.heap.blockAt(this.lastRead.address) !== null;
-        [this.freshLine, this.lastRead] = [false, null];
+        this.turn.ahead ||= !this.fromPrompt && this.history.heap.blockAt(this.lastRead.address) !== null;
+        this.lastRead = null;
       }
     }
 
     // The history's listener.
     show(text) {
       let rest = text;
-      if (this.program.name === 'arraydemo' && !this.considered.has('address')) {
+      if (this.writing && this.program.name === 'arraydemo' && !this.considered.has('address')) {
         const seen = this.tail + text;
         const at = seen.indexOf(hexHeading);
         this.tail = seen.slice(1 - hexHeading.length);
@@ -183,8 +186,10 @@ const Predictions = ((PredictionText, HeapPicture) => {
     // held, begins a turn at their own pace.
     send(text) {
       this.settle();
-      if (this.waitTold && this.queue.length === 0)
-        [this.turn, this.freshLine] = [{asked: false, ahead: false}, true];
+      const atPrompt = this.waitTold && this.queue.length === 0;
+      if (atPrompt)
+        this.turn = {asked: false, ahead: false};
+      this.sent.push({left: encoder.encode(text).length, atPrompt});
       this.waitTold = false;
       this.history.send(text);
       this.announce();
@@ -195,8 +200,30 @@ const Predictions = ((PredictionText, HeapPicture) => {
       this.history.interrupt(typed);
     }
 
-    // The module's calls, as its terminal and its heap (write, read,
-    // failed and filling below).
+    // The module's calls, as its terminal and its heap (failed and
+    // filling below).
+    write(bytes) {
+      this.settle();
+      this.writing = true;
+      this.history.write(bytes);
+      this.writing = false;
+      this.announce();
+    }
+
+    // No read goes past the end of one line sent (terminal_model.js).
+    read(room, deliver) {
+      this.settle();
+      this.history.read(room, (bytes) => {
+        const line = this.sent[0];
+        this.fromPrompt = line.atPrompt;
+        line.left -= bytes.length;
+        if (line.left === 0)
+          this.sent.shift();
+        deliver(bytes);
+      });
+      this.announce();
+    }
+
     ended(status) {
       this.settle();
       const block = this.history.heap.blocks[0];
@@ -264,28 +291,10 @@ const Predictions = ((PredictionText, HeapPicture) => {
       const address = this.history.detailAt(block.steps[index]);
       return questionOf('address', 'address', address, {handle, index, start: block.address, address, elementSize});
     }
-
-    // The switch as the site keeps it in storage(), the page's localStorage:
-    // off unless turned on. Where a browser keeps none for the page, it throws.
-    static remembered(storage) {
-      try {
-        return storage().getItem(storageKey) === '1';
-      } catch {
-        return false;
-      }
-    }
-
-    static remember(storage, on) {
-      try {
-        storage()[on ? 'setItem' : 'removeItem'](storageKey, '1');
-      } catch {
-        // Not remembered: the switch holds for this page alone.
-      }
-    }
   }
 
   // The module's calls that only go on.
-  for (const name of ['write', 'read', 'failed', 'filling']) {
+  for (const name of ['failed', 'filling']) {
     Predictions.prototype[name] = function (...values) {
       this.settle();
       this.history[name](...values);

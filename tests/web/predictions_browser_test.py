@@ -36,6 +36,7 @@ STATE = """
         question: form.hidden ? null : document.getElementById('question-words').textContent,
         focus: document.activeElement.id || document.activeElement.tagName,
         hint: document.getElementById('question-hint').textContent,
+        hintTold: document.getElementById('hint-told').textContent,
         verdict: document.getElementById('verdict').textContent,
         screen: document.getElementById('screen').textContent,
         status: document.getElementById('status').textContent,
@@ -129,7 +130,10 @@ def check_matrix(driver, base, output):
             or "How many bytes will malloc be asked for the row p_M[0]?" not in told["verdict"]:
         raise Failure("after a wrong answer the live region tells %r" % told["verdict"])
     page.type_keys(driver, ["osm", ENTER])
-    wait_for(driver, lambda s: s["hint"].startswith("Napište počet bajtů") and s["focus"] == "answer", "no answer")
+    hinted = wait_for(driver, lambda s: s["hint"].startswith("Napište počet bajtů") and s["focus"] == "answer", "no answer")
+    # Told once more, unseen; the verdict seen stays the last answer's.
+    if hinted["hintTold"] != hinted["hint"] or hinted["verdict"] != told["verdict"]:
+        raise Failure("no answer of its kind tells %r and leaves the verdict %r" % (hinted["hintTold"], hinted["verdict"]))
     page.type_keys(driver, [Keys.ESCAPE])
     skipped = wait_for(driver, lambda s: s["question"] is None and s["focus"] == "line", "Escape")
     if not skipped["verdict"].startswith("Přeskočeno. Správně je 24%sB" % NBSP):
@@ -190,18 +194,22 @@ def check_array(driver, base):
 
 def check_paste(driver, base):
     """A paste of the whole matrix asks the row table's size and the row's,
-    and nothing after them; the screen as the same paste leaves it with the
-    switch off."""
+    and nothing after them, the first skipped by its button; the screen as
+    the same paste leaves it with the switch off."""
     pasted = "2 3\n1\n2\n3\n4\n5\n6\n"
     open_page(driver, base, "matrixdemo", True)
     page.wait_for_screen(driver, page.MATRIX_OPENING, "the paste")
     page.paste_event(driver, pasted)
     asked(driver, "O kolik bajtů program požádá funkci malloc pro tabulku", "the paste's first question")
-    page.type_keys(driver, ["8", ENTER])
-    asked(driver, "O kolik bajtů program požádá funkci malloc pro řádek", "the paste's second question")
+    # Skipped by its button: the next question, which takes the focus from
+    # it, is read out as the focus's name, not told again by the verdict.
+    page.type_keys(driver, [Keys.TAB, Keys.TAB, " "])
+    second = asked(driver, "O kolik bajtů program požádá funkci malloc pro řádek", "the paste's second question")
+    if not second["verdict"].startswith("Přeskočeno.") or second["question"] in second["verdict"]:
+        raise Failure("a skip by the button tells %r" % second["verdict"])
     page.type_keys(driver, ["24", ENTER])
-    page.wait_for_status(driver, "Program skončil se stavem 0. Předpovědi: 2 z 2 správně. "
-                         "The program ended with status 0. Predictions: 2 of 2 right.", "the paste's end")
+    page.wait_for_status(driver, "Program skončil se stavem 0. Předpovědi: 1 z 2 správně. "
+                         "The program ended with status 0. Predictions: 1 of 2 right.", "the paste's end")
     screen = state(driver)["screen"]
     if screen_off(driver, base, "matrixdemo", lambda driver: page.paste_event(driver, pasted)) != screen:
         raise Failure("the pasted matrix's screen differs with the switch off")

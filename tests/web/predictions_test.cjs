@@ -25,6 +25,7 @@ const PredictionText = require(join(web, 'prediction_text.js'));
 const RunHistory = require(join(web, 'run_history.js'));
 const CodeLines = require(join(web, 'code_lines.js'));
 const HeapPicture = require(join(web, 'heap_picture.js'));
+const PredictionView = require(join(web, 'prediction_view.js'));
 
 const programs = {
   matrixdemo: {name: 'matrixdemo', handle: 'p_M', elementSize: 8},
@@ -120,8 +121,10 @@ const compare = (what, seen, expected) => (isDeepStrictEqual(seen, expected)
 const ids = (session) => session.questions.map(({question}) => question.id);
 const expected = (session) => session.questions.map(({question}) => question.expected);
 const words = (session) => session.verdicts.map((verdict) => verdict && verdict.words);
+// The program's listing under its heading, the last on the screen: one
+// typed may be echoed before it.
 const listed = (session, heading) => {
-  const lines = session.shown.split(heading)[1].split('\n').slice(1);
+  const lines = session.shown.split(heading).pop().split('\n').slice(1);
   return lines.filter((line) => line.startsWith('Adresa prvku[')).map((line) => line.split(': ')[1]);
 };
 const hexListing = (session) => listed(session, 'Adresy prvku pole v sestnactkove soust.');
@@ -132,6 +135,7 @@ const nbsp = '\u00a0';
 
 const matrixTyped = ['2 3\n', '1\n', '2.5\n', '3.14159\n', '-7\n', '12.34\n', '123\n'];
 const arrayTyped = ['3\n', '1\n', '-5\n', '7\n'];
+const hexHeading = 'Adresy prvku pole v sestnactkove soust.\n';
 // The address of element 3 as the learner works it out from the block's
 // start, in decimal.
 const third = (question, history) => String(history.heap.blocks[0].address + 2 * 4);
@@ -203,8 +207,8 @@ const cases = [
      ...compare('the question', session.questions[2].question.words, ['Jaké číslo bude v p_M[0][1]?', 'What number will p_M[0][1] hold?']),
      ...compare('the screen then', session.questions[2].shown.split('\n').slice(-2), ['Zadej prvek na pozici [1][1]: 1,5', '']),
      ...compare('the verdict', words(session)[2], [
-       'Správně je 0: „,5“ není číslo: čtení číslo nenašlo, uložilo 0 a text nechalo dalšímu čtení.',
-       'The answer is 0: ",5" is no number: the read found none, stored 0 and left the text to the next read.']),
+       'Správně je 0: „,5“ není číslo: čtení číslo nenašlo, uložilo 0 a text nechalo ve vstupu.',
+       'The answer is 0: ",5" is no number: the read found none, stored 0 and left the text in the input.']),
    ]],
   ['"1,5" in arraydemo, 0 typed with a decimal comma', 'arraydemo', ['2\n', '1,5\n'], ['0,0', null, null],
    (session) => [
@@ -215,14 +219,21 @@ const cases = [
    ]],
   ['a matrix pasted whole: only the first moment\'s questions', 'matrixdemo', [matrixTyped], ['8', '24'],
    (session) => compare('the questions', ids(session), ['table', 'row'])],
-  ['a matrix on one line', 'matrixdemo', ['2 3 1 2 3 4 5 6\n'], ['8', '24'],
-   (session) => compare('the questions', ids(session), ['table', 'row'])],
+  ['a matrix on one line typed at its prompt: every question', 'matrixdemo', ['2 3 1 2 3 4 5 6\n'], ['8', '24', 'row'],
+   (session) => compare('the questions', ids(session), ['table', 'row', 'firstFree'])],
   ['a row typed on one line at its first prompt asks again at the frees', 'matrixdemo', ['2 3\n', '1 2 3 4 5 6\n'],
    ['8', '24', 'row'], (session) => compare('the questions', ids(session), ['table', 'row', 'firstFree'])],
   ['arraydemo pasted whole', 'arraydemo', [arrayTyped], [third],
    (session) => compare('the questions', ids(session), ['address'])],
-  ['arraydemo\'s elements on one line', 'arraydemo', ['3\n', '1 -5 7\n'], [third],
-   (session) => compare('the questions', ids(session), ['address'])],
+  ['arraydemo\'s elements on one line typed at its prompt', 'arraydemo', ['3\n', '1 -5 7\n'], [third, 'ne'],
+   (session) => compare('the questions', ids(session), ['address', 'freed'])],
+  ['the listing\'s heading typed as the count: no question', 'arraydemo', [hexHeading], [],
+   (session) => compare('the questions', ids(session), [])],
+  ['the listing\'s heading typed as an element: asked at the program\'s own heading', 'arraydemo', ['3\n', hexHeading], [null, null, null],
+   (session) => [
+     ...compare('the questions', ids(session), ['unread', 'address', 'freed']),
+     ...compare('the address expected, as listed', HeapPicture.pointer(session.questions[1].question.expected), hexListing(session)[2]),
+   ]],
   ['a matrix whose row can\'t be had: the table freed first', 'matrixdemo', ['2 500000000\n'], ['8', '4000000000', 'table'],
    (session) => [
      ...compare('the answers expected', expected(session), [8, 4000000000, 'table']),
@@ -267,10 +278,11 @@ async function bigRun() {
 function cutHeading() {
   const shown = [];
   const block = {address: 0x520da8, steps: [5, 6, 7]};
-  const history = {count: 9, heap: {blocks: [block], cells: () => 3}, detailAt: (step) => block.address + (step - 5) * 4};
+  const history = {count: 9, heap: {blocks: [block], cells: () => 3}, detailAt: (step) => block.address + (step - 5) * 4,
+                   write: (text) => predictions.show(text)};
   const predictions = new Predictions(programs.arraydemo, {show: (text) => shown.push(text), ask: () => {}}, true,
                                       () => history);
-  ['Prvek[3]: 7\nAdresy prvku pole v sest', 'nactkove soust.\nAdresa prvku[1]: 0x520da8\n'].forEach((text) => predictions.show(text));
+  ['Prvek[3]: 7\nAdresy prvku pole v sest', 'nactkove soust.\nAdresa prvku[1]: 0x520da8\n'].forEach((text) => predictions.write(text));
   return [...compare('what was shown', shown, ['Prvek[3]: 7\nAdresy prvku pole v sest', 'nactkove soust.\n']),
           ...compare('the address asked for', predictions.question && predictions.question.expected, 0x520db0)];
 }
@@ -284,7 +296,7 @@ const readerCases = [
   ['address', ['520ca0', '0x', 'p_p + 2'], Array(3).fill(undefined)],
   ['number', ['0', '-0', '0.0', '0,0', '1,5', '.5', '1e3'], [0, -0, 0, 0, 1.5, 0.5, 1000]],
   ['number', ['', 'nula', '1,5,'], Array(3).fill(undefined)],
-  ['block', ['řádek', 'Řádek', 'radek', 'r', 'row', 'a row', 'p_M[0]', 'p_m[1]'], Array(8).fill('row')],
+  ['block', ['řádek', 'Řádek', 'radek', 'r', 'row', 'a row', 'the row', 'p_M[0]', 'p_m[1]'], Array(9).fill('row')],
   ['block', ['tabulka', 'tabulku', 't', 'table', 'the table', 'p_M'], Array(6).fill('table')],
   ['block', ['blok', 'p_M[]', 'p_p[0]'], Array(3).fill(undefined)],
   ['yesNo', ['ano', 'A', 'yes', 'Y', 'ne', 'N', 'no', 'nevím'], ['yes', 'yes', 'yes', 'yes', 'no', 'no', 'no', undefined]],
@@ -296,16 +308,16 @@ function storageCases() {
   const kept = new Map();
   const storage = () => ({getItem: (key) => (kept.has(key) ? kept.get(key) : null),
                           setItem: (key, value) => kept.set(key, String(value)), removeItem: (key) => kept.delete(key)});
-  const seen = [Predictions.remembered(storage)];
-  Predictions.remember(storage, true);
-  seen.push(Predictions.remembered(storage), [...kept.keys()].length);
-  Predictions.remember(storage, false);
-  seen.push(Predictions.remembered(storage), kept.size);
+  const seen = [PredictionView.remembered(storage)];
+  PredictionView.remember(storage, true);
+  seen.push(PredictionView.remembered(storage), [...kept.keys()].length);
+  PredictionView.remember(storage, false);
+  seen.push(PredictionView.remembered(storage), kept.size);
   const none = () => {
     throw new Error('The operation is insecure.');
   };
-  Predictions.remember(none, true);
-  seen.push(Predictions.remembered(none));
+  PredictionView.remember(none, true);
+  seen.push(PredictionView.remembered(none));
   return compare('off, on, one key, off, none kept, no storage', seen, [false, true, 1, false, 0, false]);
 }
 
@@ -327,6 +339,8 @@ function storageCases() {
   report('matrixdemo: the same run, "1,5"', await sameRun('matrixdemo', ['2 3\n', '1,5\n'], []));
   report('arraydemo: the same run, pasted', await sameRun('arraydemo', [arrayTyped], []));
   report('arraydemo: the same run, typed', await sameRun('arraydemo', arrayTyped, ['1', 'yes']));
+  report('arraydemo: the same run, the listing\'s heading typed as the count', await sameRun('arraydemo', [hexHeading], []));
+  report('arraydemo: the same run, the listing\'s heading typed as an element', await sameRun('arraydemo', ['3\n', hexHeading], []));
   report('arraydemo: 100,000 elements ask no more than a 2 x 3 matrix', await bigRun());
   report('arraydemo: the listing\'s heading cut between two writes', cutHeading());
   for (const [kind, texts, values] of readerCases)
