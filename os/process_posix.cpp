@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -103,6 +106,37 @@ void set_limit(int resource, rlim_t bound)
     ::_exit(127);
 }
 
+// How long a child may take to reach its exec, and how many children a start
+// makes at most. Under qemu-user a child forked from a process with threads
+// (the checker's) now and then deadlocks inside the emulator before it gets
+// there (measured: about one start in ten thousand, with ten checkers at
+// once); the pipe's end that it holds then never closes, and the start would
+// wait for ever. Such a child is ended and the start made again.
+constexpr int exec_limit_ms = 10'000;
+constexpr int start_attempts = 3;
+
+// Held from the making of a child's report pipe until the parent has closed
+// the end that the child writes to: no other thread's child gets a copy of
+// it, which would keep it open until that child's own exec.
+std::mutex forking;
+
+// What a child's exec made of the pipe it reports through: true where the
+// exec failed (its errno in `error`), false where it succeeded, and nothing
+// where the child has not got that far within the limit.
+std::optional<bool> exec_failed(int report, int& error)
+{
+    pollfd ready{report, POLLIN, 0};
+    int polled = 0;
+    while ((polled = ::poll(&ready, 1, exec_limit_ms)) < 0 && errno == EINTR) {
+    }
+    if (polled == 0)
+        return std::nullopt;
+    ssize_t got = 0;
+    while ((got = ::read(report, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got > 0;
+}
+
 std::string signal_text(int signal)
 {
     struct Named {
@@ -166,29 +200,38 @@ Process::Process(const std::vector<std::string>& command, int input, int output,
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
 
-    int exec_failure[2];
-    if (::pipe2(exec_failure, O_CLOEXEC) != 0)
-        fail("pipe");
     const pid_t starter = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(exec_failure[0]);
+    for (int attempt = 1;; ++attempt) {
+        int exec_failure[2];
+        std::unique_lock lock(forking);
+        if (::pipe2(exec_failure, O_CLOEXEC) != 0)
+            fail("pipe");
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(exec_failure[0]);
+            ::close(exec_failure[1]);
+            fail("fork");
+        }
+        if (pid == 0)
+            become(program, argv, envp, input, output, errors, options, starter, exec_failure[1]);
         ::close(exec_failure[1]);
-        fail("fork");
-    }
-    if (pid == 0)
-        become(program, argv, envp, input, output, errors, options, starter, exec_failure[1]);
-    ::close(exec_failure[1]);
-    int error = 0;
-    ssize_t got = 0;
-    while ((got = ::read(exec_failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(exec_failure[0]);
-    process_ = pid;
-    running_ = true;
-    if (got > 0) {
-        wait_for(std::chrono::milliseconds::max());
-        throw Start_error(command[0] + ": " + std::strerror(error));
+        lock.unlock();
+        int error = 0;
+        const std::optional<bool> failed = exec_failed(exec_failure[0], error);
+        ::close(exec_failure[0]);
+        process_ = pid;
+        running_ = true;
+        if (failed == false)
+            return;
+        if (failed == true) {
+            wait_for(std::chrono::milliseconds::max());
+            throw Start_error(command[0] + ": " + std::strerror(error));
+        }
+        // Stuck before its exec: ended, and started again.
+        kill();
+        if (attempt == start_attempts)
+            throw Start_error(command[0] + ": did not start within " + std::to_string(exec_limit_ms / 1000) + " s, "
+                              + std::to_string(start_attempts) + " times");
     }
 }
 
@@ -247,14 +290,12 @@ void Process::ended()
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     running_ = false;
+    // All of it anew: a start made again ends a child before its program.
+    processor_time_ = {};
     for (const timeval& time : {usage.ru_utime, usage.ru_stime})
         processor_time_ += std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
-    if (WIFSIGNALED(status)) {
-        status_ = 128 + WTERMSIG(status);
-        crash_ = signal_text(WTERMSIG(status));
-    } else {
-        status_ = WEXITSTATUS(status);
-    }
+    status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    crash_ = WIFSIGNALED(status) ? signal_text(WTERMSIG(status)) : "";
 }
 
 }  // namespace os
