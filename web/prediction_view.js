@@ -29,10 +29,10 @@ const PredictionView = (() => {
   class PredictionView {
     // toggle: the switch (#predict-first); form: the question's
     // (#question), holding #question-words, #answer, #question-hint,
-    // #hint-told and #question-skip; verdict: the live region of the verdicts; storage():
-    // the page's localStorage. switched(on) is called when the learner
-    // turns the switch, back() once a question is done with, to put the
-    // focus back.
+    // #hint-told and #question-skip; verdict: the live region of the
+    // verdicts; storage(): the page's localStorage. switched(on) is called
+    // when the learner turns the switch, back() once a question is done
+    // with, to put the focus back.
     constructor(toggle, form, verdict, storage, switched, back) {
       Object.assign(this, {toggle, form, verdict, back});
       this.words = form.querySelector('#question-words');
@@ -86,7 +86,8 @@ const PredictionView = (() => {
     // What the learner typed or did to the open question (done(open) gives
     // the verdict): where it is no answer of its kind, what is; else the verdict
     // is told, and the focus goes back, unless the next question opened
-    // meanwhile, which is told after it.
+    // meanwhile, which is then told after it where the focus doesn't move
+    // to it.
     answered(open, done) {
       // The next question, where one opens, takes the focus from a button,
       // which reads it out; in the answer's box it has the focus already.
