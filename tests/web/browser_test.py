@@ -39,6 +39,10 @@ SKIPPED = 77
 TIME_LIMIT = 100  # seconds for the whole test
 WAIT = 10  # seconds for any one thing to appear on the page
 BIG_RUN_WAIT = 20  # seconds for the 100,000 elements: only output that grows with its square takes that long
+# Seconds for a page to load: a bound for a page that never does, not a
+# measure of its speed (on a shared machine a load took over 10 s about once
+# in twenty runs of the page tests).
+PAGE_LOAD_WAIT = 30
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core", "axe.min.js")
 
 try:
@@ -1237,7 +1241,7 @@ def start_chromium(profile):
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(options=options, service=Service(CHROMEDRIVER))
-    driver.set_page_load_timeout(WAIT)
+    driver.set_page_load_timeout(PAGE_LOAD_WAIT)
     driver.set_script_timeout(WAIT)
     return driver
 
