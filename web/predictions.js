@@ -1,9 +1,6 @@
 // "Nejdřív hádej / Predict first", without the page: at a few moments of a
-// run the page holds back what the program does next and asks the learner
-// what it will be, its answer expected being what the program then really
-// does, as its module tells the view of the heap (the size that malloc is
-// asked for, the block freed first, the address that the reader fills, the
-// number it stores), never a model of it. The words are prediction_text.js's.
+// run (prediction_moments.js) the page holds back what the program does next
+// and asks the learner what it will be; the answers and how many were right.
 //
 // It stands between the module and the run's history (run_history.js): the
 // module calls it as its terminal and heap, and it hands each call on at
@@ -13,26 +10,15 @@
 // page asks it, not the terminal, whether a wait or the end is to be told,
 // and how many steps it may show.
 //
-// The moments: matrixdemo's first malloc (the row table), its second (a
-// row) and its first free; arraydemo's hexadecimal listing once its heading
-// is written, and its end, where its block is still held; in both the first
-// read that finds no number where text is left. Each asks at most once a
-// run; and since the learner's last line sent at a prompt, once a question
-// was asked and an element was read ahead (from a line sent before its
-// prompt could be seen, as a paste sends its lines), no more moments ask.
-// The rest of a line sent at its prompt is not ahead: the learner chose to
-// type several numbers on it.
+// Each moment comes once a run; and since the learner's last line sent at
+// a prompt, once a question was asked and an element was read ahead (from a
+// line sent before its prompt could be seen, as a paste sends its lines), no
+// more moments ask. The rest of a line sent at its prompt is not ahead: the
+// learner chose to type several numbers on it.
 'use strict';
 
-const Predictions = ((PredictionText, HeapPicture) => {
-  const hexHeading = 'Adresy prvku pole v sestnactkove soust.\n';
-  const addressAsked = 3;  // arraydemo's element whose address is asked for, or its last of fewer
+const Predictions = ((PredictionText, PredictionMoments) => {
   const encoder = new TextEncoder();
-
-  // A question: its id, kind and hint, the answer expected, and from the
-  // facts, its words, the answer as it is written and the reason.
-  const questionOf = (id, kind, expected, facts) => ({id, kind, hint: PredictionText.hints[kind], expected,
-                                                      ...PredictionText.questions[id](facts)});
 
   class Predictions {
     // program: {name, handle, elementSize}; listener: the page's, as a
@@ -42,17 +28,15 @@ const Predictions = ((PredictionText, HeapPicture) => {
       Object.assign(this, {program, listener, on});
       this.queue = [];  // what is held: each question {question, step}, and the page's events after it
       this.told = null;  // the question last told to the page
-      this.considered = new Set();  // the questions whose moment has come
       this.results = [];  // whether each question answered or skipped was right
-      this.made = {malloc: 0, free: 0};  // the calls of each
       this.lastRead = null;  // the number read last, until it is known not to be a read that found none
       this.waitTold = false;  // whether the program waits and the page has told the learner so
       this.sent = [];  // the lines sent and not yet read to their end: {left: bytes, atPrompt}
       this.fromPrompt = false;  // whether the program reads from a line sent at its prompt
       this.turn = {asked: false, ahead: false};  // since that line: whether a moment asked, an element was read ahead
       this.writing = false;  // whether the text shown is the program's, not a line's echo
-      this.tail = '';  // the end of the program's text, where the hexadecimal listing's heading may begin
       this.history = history(this);
+      this.moments = new PredictionMoments(program, this.history);
     }
 
     get question() {
@@ -63,13 +47,12 @@ const Predictions = ((PredictionText, HeapPicture) => {
       return this.queue.length === 0 ? this.history.count : this.queue[0].step;
     }
 
-    // A moment has come: whether it asks, holding what comes from the step on.
-    moment(id, step, make) {
-      if (!this.considered.has(id) && this.on && !(this.turn.asked && this.turn.ahead)) {
+    // A moment that came, or null: whether it asks, holding what comes from its step on.
+    reached(moment) {
+      if (moment !== null && this.on && !(this.turn.asked && this.turn.ahead)) {
         this.turn.asked = true;
-        this.queue.push({question: make(), step});
+        this.queue.push({question: moment.make(), step: moment.step});
       }
-      this.considered.add(id);
     }
 
     // An event for the page ({kind: 'show', 'wait' or 'end', value}), held behind a question.
@@ -147,16 +130,11 @@ const Predictions = ((PredictionText, HeapPicture) => {
     // The history's listener.
     show(text) {
       let rest = text;
-      if (this.writing && this.program.name === 'arraydemo' && !this.considered.has('address')) {
-        const seen = this.tail + text;
-        const at = seen.indexOf(hexHeading);
-        this.tail = seen.slice(1 - hexHeading.length);
-        if (at !== -1) {
-          const cut = at + hexHeading.length - (seen.length - text.length);
-          this.pass({kind: 'show', value: text.slice(0, cut)});
-          this.moment('address', this.history.count - 1, () => this.addressQuestion());
-          rest = text.slice(cut);
-        }
+      const heading = this.writing ? this.moments.written(text) : null;
+      if (heading !== null) {
+        this.pass({kind: 'show', value: text.slice(0, heading.cut)});
+        this.reached(heading.moment);
+        rest = text.slice(heading.cut);
       }
       if (rest !== '')
         this.pass({kind: 'show', value: rest});
@@ -226,37 +204,21 @@ const Predictions = ((PredictionText, HeapPicture) => {
 
     ended(status) {
       this.settle();
-      const block = this.history.heap.blocks[0];
-      // Asked only where the block is still held as the program ends.
-      if (this.program.name === 'arraydemo' && block !== undefined && block.freeStep === -1)
-        this.moment('freed', this.history.count, () => questionOf('freed', 'yesNo', 'no', {handle: this.program.handle, size: block.size}));
+      this.reached(this.moments.ended());
       this.history.ended(status);
       this.announce();
     }
 
     malloc(size, address) {
       this.settle();
-      const id = ['table', 'row'][this.made.malloc++];
-      if (this.program.name === 'matrixdemo' && id !== undefined) {
-        this.moment(id, this.history.count, () => {
-          const [rows, columns] = this.history.heap.outside.slice(-2).map((read) => read.value);
-          return questionOf(id, 'bytes', size, {handle: this.program.handle, rows, columns, size});
-        });
-      }
+      this.reached(this.moments.malloc(size));
       this.history.malloc(size, address);
       this.announce();
     }
 
-    // The block freed first: the table, or a row, named by its slot in it.
     free(address) {
       this.settle();
-      if (this.program.name === 'matrixdemo' && this.made.free++ === 0) {
-        this.moment('firstFree', this.history.count, () => {
-          const table = this.history.heap.blocks[0];
-          const slot = table.address === address ? -1 : this.history.heap.tableWords(table).indexOf(address);
-          return questionOf('firstFree', 'block', slot === -1 ? 'table' : 'row', {handle: this.program.handle, slot});
-        });
-      }
+      this.reached(this.moments.free(address));
       this.history.free(address);
       this.announce();
     }
@@ -268,28 +230,11 @@ const Predictions = ((PredictionText, HeapPicture) => {
     }
 
     unread(address, consumed) {
-      const {value, step} = this.lastRead;
+      const read = this.lastRead;
       this.lastRead = null;
       this.history.unread(address, consumed);
-      const left = this.considered.has('unread') ? '' : this.history.textFrom(consumed);
-      if (left !== '' && this.history.heap.blockAt(address) !== null) {
-        this.moment('unread', step, () => {
-          const {handle, elementSize} = this.program;
-          const name = HeapPicture.cellName(this.history.heap, address, step, handle) || HeapPicture.pointer(address);
-          return questionOf('unread', 'number', value, {name, left, value, elementSize});
-        });
-      }
+      this.reached(this.moments.unread(address, consumed, read));
       this.announce();
-    }
-
-    // The address of element 3 (or the last of fewer): where the reader
-    // filled it.
-    addressQuestion() {
-      const {handle, elementSize} = this.program;
-      const block = this.history.heap.blocks[0];
-      const index = Math.min(addressAsked, this.history.heap.cells(block)) - 1;
-      const address = this.history.detailAt(block.steps[index]);
-      return questionOf('address', 'address', address, {handle, index, start: block.address, address, elementSize});
     }
   }
 
@@ -306,4 +251,4 @@ const Predictions = ((PredictionText, HeapPicture) => {
     module.exports = Predictions;
   return Predictions;
 })(typeof module === 'object' ? require('./prediction_text.js') : PredictionText,
-   typeof module === 'object' ? require('./heap_picture.js') : HeapPicture);
+   typeof module === 'object' ? require('./prediction_moments.js') : PredictionMoments);

@@ -1,7 +1,7 @@
 // "Predict first" under node, on the programs' own page modules (the site's
 // PROGRAM.js and PROGRAM.wasm), run as the page runs them, with the page's
-// questions (web/predictions.js, web/prediction_text.js) between the module
-// and the history of the run (web/run_history.js), and a learner who types
+// questions (web/predictions.js, prediction_moments.js, prediction_text.js)
+// between the module and the history of the run (web/run_history.js), and a learner who types
 // each line at its prompt, or pastes several at once, and answers or skips
 // each question as it opens: the questions asked and the answers expected,
 // against the program's own output; the screen held at each question and
