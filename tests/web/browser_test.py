@@ -1160,8 +1160,10 @@ def check_heap_ends(driver, base):
     if [(b["notes"], b["cells"]) for b in state["blocks"]] != [("nikdy neuvolněn never released", ["4", "?"])]:
         raise Failure("after Ctrl+C the blocks are %r" % state["blocks"])
     for count, calls in [("0", []), ("1073741823", ["malloc(4294967292) = NULL"])]:
+        # The view is drawn at the next frame: until then it is the last run's.
+        before = heap_state(driver)["end"]
         driver.find_element(By.ID, "again").click()
-        state = wait_for_heap(driver, lambda h: h["end"] != "", "run again")
+        state = wait_for_heap(driver, lambda h: h["end"] not in ("", before), "run again")
         if (state["calls"], state["blocks"], state["end"]) != ([], [], "Zatím žádné volání. No calls yet."):
             raise Failure("a new run starts with the view %r" % state)
         wait_for_screen(driver, "Zadej pocet prvku\n", "the error end in the view")
