@@ -11,18 +11,6 @@
 
 const PredictionView = (() => {
   const storageKey = 'heapdemos.predict-first';
-  // Puts [czech, english] into an element, each in its language.
-  function bilingual(element, [czech, english]) {
-    element.textContent = '';
-    [czech, english].forEach((words, i) => {
-      const part = document.createElement('span');
-      part.lang = i === 0 ? 'cs' : 'en';
-      part.textContent = words;
-      if (i > 0)
-        element.appendChild(document.createTextNode(' '));
-      element.appendChild(part);
-    });
-  }
 
   const keysHint = ['Enter odpoví, Escape přeskočí.', 'Enter answers, Escape skips.'];
 
@@ -70,8 +58,8 @@ const PredictionView = (() => {
     // null where the text is no answer; skip() gives the verdict.
     ask(question, answer, skip) {
       this.open = {question, answer, skip};
-      bilingual(this.words, question.words);
-      bilingual(this.hint, keysHint);
+      Bilingual.put(this.words, question.words);
+      Bilingual.put(this.hint, keysHint);
       this.hint.classList.add('keys-hint');
       this.hintTold.textContent = '';
       this.input.value = '';
@@ -95,20 +83,20 @@ const PredictionView = (() => {
       const verdict = done(open);
       if (verdict === null) {
         // Told in a live region too, unseen: a description that changes is not read out again.
-        bilingual(this.hint, open.question.hint);
-        bilingual(this.hintTold, open.question.hint);
+        Bilingual.put(this.hint, open.question.hint);
+        Bilingual.put(this.hintTold, open.question.hint);
         this.hint.classList.remove('keys-hint');
         this.input.select();
         return;
       }
-      bilingual(this.verdict, verdict.words);
+      Bilingual.put(this.verdict, verdict.words);
       if (this.open === open) {
         this.close();
         this.back();
       } else if (typed) {
         const next = document.createElement('span');
         next.className = 'unseen';
-        bilingual(next, this.open.question.words);
+        Bilingual.put(next, this.open.question.words);
         // Its blank inside it: out of the flow, a blank before it would go.
         next.prepend(' ');
         this.verdict.append(next);

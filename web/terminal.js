@@ -2,14 +2,12 @@
 // its module with a memory and a standard input of its own, its history
 // (run_history.js) holding its terminal (terminal_model.js), shown on the
 // screen (terminal_screen.js) and fed by the keys (terminal_keys.js), and
-// its heap, drawn by the view of the heap (heap_view.js); the program's
-// main.cpp beside it (code_view.js), the line that the program is on found
-// from its stack (code_lines.js) or by a replay (replay.js); and the step
-// control (step_control.js), which shows the run at any of its steps,
-// each move told once (step_text.js). With "Predict first" on, the
-// questions (predictions.js) stand between the module and the history, and
-// the page shows the steps that they let through and asks in their form
-// (prediction_view.js). The page tells a screen reader of
+// its heap; the run shown at any of its steps (run_view.js), with the
+// program's main.cpp and the line that the program is on, found from its
+// stack (code_lines.js) or by a replay (replay.js). With "Predict first"
+// on, the questions (predictions.js) stand between the module and the
+// history, and the page shows the steps that they let through and asks in
+// their form (prediction_view.js). The page tells a screen reader of
 // each wait for a line and, at the end, of the run's last lines and how it
 // ended; shows a status in Czech and in English while the program loads
 // and once it has ended; copies the run's transcript on "Copy the output";
@@ -36,7 +34,6 @@
   const copy = document.getElementById('copy');
   const copied = document.getElementById('copied');
   const touchKeys = document.getElementById('keys');
-  const told = document.getElementById('step-told');
   const program = {
     elementSize: Number(script.dataset.elementSize),
     handle: script.dataset.handle,
@@ -45,18 +42,13 @@
       return {name, bytes: Number(bytes)};
     }),
   };
-  const heapView = new HeapView(document.getElementById('memory'), document.getElementById('memory-button'),
-                                program, (step) => lead(step));
-  const code = new CodeView(document.getElementById('code'), document.getElementById('code-button'));
-  const steps = new StepControl(document.getElementById('steps'), (step) => moved(step));
   let predictions = null;  // the questions of the run on the page, which the page asks what to tell
-  let history = null;  // of the run
   let run = null;  // its terminal
-  let lines = null;  // the program's CodeLines, once loaded
-  let replay = null;  // of the run on the page, where lines are marked
 
   const running = () => run !== null && !run.over;
   const screen = new TerminalScreen(screenElement, line, touchKeys, () => caughtUp());
+  const view = new RunView(program, screen);
+  const {steps, code} = view;
   const keys = new TerminalKeys(screenElement, line, touchKeys, {
     running,
     send: (text) => predictions.send(text),
@@ -81,7 +73,7 @@
     () => window.localStorage, (on) => {
       if (predictions !== null) {
         predictions.switched(on);
-        draw();
+        view.draw();
       }
     }, () => (running() ? keys.focus() : screen.focus()));
 
@@ -96,31 +88,17 @@
       const [source, table] = await Promise.all([
         fetch(script.dataset.program + '.main.cpp').then((got) => (got.ok ? got.text() : Promise.reject())),
         fetch(script.dataset.program + '.lines.json').then((got) => (got.ok ? got.json() : Promise.reject()))]);
-      lines = new CodeLines(source, table);
-      code.load(lines);
+      view.lines = new CodeLines(source, table);
+      code.load(view.lines);
     } catch {
       code.tell(['Kód programu se nepodařilo načíst.', 'The program\'s code could not be loaded.']);
     }
     return compiled;
   })();
 
-  // Puts words in Czech and in English into an element, a blank between
-  // them, which a copy of them keeps.
-  function bilingual(element, czech, english) {
-    [czech, english].forEach((words, i) => {
-      const part = document.createElement('span');
-      part.lang = i === 0 ? 'cs' : 'en';
-      part.textContent = words;
-      if (i > 0)
-        element.appendChild(document.createTextNode(' '));
-      element.appendChild(part);
-    });
-  }
-
   // Shows a status in Czech and in English.
   function tell(czech, english) {
-    status.textContent = '';
-    bilingual(status, czech, english);
+    Bilingual.put(status, [czech, english]);
   }
 
   // The screen shows all the program wrote: its wait for a line is told,
@@ -150,89 +128,11 @@
     const score = predictions.score() || ['', ''];
     const [czech, english] = [end.czech, end.english].map((words, i) => (score[i] === '' ? words : words + ' ' + score[i]));
     prompt.textContent = end.lines === '' ? '' : end.lines + '\n';
-    bilingual(prompt, czech, english);
+    Bilingual.append(prompt, [czech, english]);
     tell(czech, english);
     again.hidden = false;
     if (hadFocus)
       screen.focus();
-  }
-
-  // The line of main.cpp at a step: a number, or null where there is none
-  // or it is not yet known, which a replay then finds, and `found` is
-  // called once it has.
-  function lineAt(step, found) {
-    const known = history.lineAt(step);
-    if (known === undefined && replay !== null)
-      replay.lineAt(step).then(found);
-    return typeof known === 'number' ? known : null;
-  }
-
-  // The run as it was at the step shown, drawn at the next frame: the
-  // step control, the heap, the code's mark and the screen.
-  let drawAsked = false;
-  function draw() {
-    if (drawAsked)
-      return;
-    drawAsked = true;
-    requestAnimationFrame(() => {
-      drawAsked = false;
-      const thisHistory = history;
-      steps.grown(predictions.shownCount());
-      const step = steps.shown();
-      // A question of an address is worked out from the block's start.
-      heapView.cellAddresses = predictions.question === null || predictions.question.kind !== 'address';
-      heapView.update(history, step, (callStep) => {
-        const callLine = lineAt(callStep, () => thisHistory === history && draw());
-        return callLine === null ? null : StepText.place(callLine, lines.functionAt(callLine));
-      });
-      code.mark(step < 0 ? null : lineAt(step, () => thisHistory === history && draw()));
-      if (lines !== null && !lines.marks)
-        code.tell(['Tento prohlížeč neudává ve volání funkcí místa v kódu WebAssembly, a tak stránka nemůže '
-                   + 'označit řádek, na kterém program je.', 'This browser\'s call stacks give no places in '
-                   + 'WebAssembly code, so the page can\'t mark the line that the program is on.']);
-      screen.showUpTo(steps.step === null ? null : history.transcriptAt(step));
-      if (step >= 0)
-        steps.say(StepText.announcement({history, ...program, shown: predictions.shownCount()}, step));
-    });
-  }
-
-  // The learner moved to a step, or back to the present (null): told
-  // once, with its line, on the slider that has the focus or else in a
-  // live region.
-  function moved(step) {
-    told.textContent = '';
-    draw();
-    const shown = steps.shown();
-    if (shown < 0)
-      return;
-    const thisHistory = history;
-    const tellIt = () => {
-      if (thisHistory !== history || steps.shown() !== shown)
-        return;
-      const words = StepText.announcement({history, ...program, shown: predictions.shownCount()}, shown);
-      steps.say(words);
-      if (document.activeElement !== steps.slider)
-        told.textContent = words.join(' / ');
-    };
-    if (history.lineAt(shown) !== undefined || replay === null)
-      tellIt();
-    else
-      replay.lineAt(shown).then(tellIt);
-  }
-
-  // A call chosen in the view of the heap: its step, and its line in the
-  // code, once it is known.
-  function lead(step) {
-    steps.pick(step);
-    const leadTo = () => {
-      const callLine = history.lineAt(step);
-      if (typeof callLine === 'number' && steps.shown() === step)
-        code.lead(callLine);
-    };
-    if (history.lineAt(step) === undefined && replay !== null)
-      replay.lineAt(step).then(leadTo);
-    else
-      leadTo();
   }
 
   function start() {
@@ -245,32 +145,28 @@
       show: (text) => screen.put(text),
       wait: () => {
         screen.catchUp();
-        draw();
+        view.draw();
       },
       end: () => {
         screen.catchUp();
-        draw();
+        view.draw();
       },
       ask: (question) => {
         const answered = (verdict) => {
-          draw();
+          view.draw();
           return verdict;
         };
         predictionView.ask(question, (text) => answered(thisPredictions.answer(text)),
                            () => answered(thisPredictions.skip()));
-        draw();
+        view.draw();
       },
-    }, predictionView.on, (listener) => new RunHistory(listener, program.elementSize, () => module.HEAPU32, lines));
+    }, predictionView.on, (listener) => new RunHistory(listener, program.elementSize, () => module.HEAPU32, view.lines));
     const thisHistory = thisPredictions.history;
     predictions = thisPredictions;
-    history = thisHistory;
     run = thisHistory.terminal;
     module.terminal = thisPredictions;
     module.heapView = thisPredictions;
-    replay = null;
-    steps.pick(null);
-    steps.grown(0);
-    draw();
+    view.begin(thisPredictions);
     screen.clear();
     tell('Načítám program…', 'Loading the program…');
     prompt.textContent = '';
@@ -279,9 +175,9 @@
     again.hidden = true;
     keys.open();
     loaded.then((compiled) => {
-      thisHistory.lines = lines;
-      if (lines !== null)
-        replay = new Replay(createModule, compiled, thisHistory, lines);
+      thisHistory.lines = view.lines;
+      if (view.lines !== null)
+        view.replay = new Replay(createModule, compiled, thisHistory, view.lines);
       module.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
         return {};
@@ -327,8 +223,8 @@
   copy.addEventListener('click', () => {
     copied.textContent = '';
     copyTranscript().then(
-      () => bilingual(copied, 'Výstup je zkopírován.', 'The output was copied.'),
-      () => bilingual(copied, 'Výstup se nepodařilo zkopírovat.', 'The output could not be copied.'));
+      () => Bilingual.put(copied, ['Výstup je zkopírován.', 'The output was copied.']),
+      () => Bilingual.put(copied, ['Výstup se nepodařilo zkopírovat.', 'The output could not be copied.']));
   });
 
   if (typeof createModule !== 'function') {
