@@ -24,6 +24,7 @@ import {mkdtempSync, openSync, closeSync, readFileSync, rmSync, writeFileSync} f
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import Report from './report.cjs';
 
 const folder = process.argv[2];
 const timeLimitMs = 20000;
@@ -317,21 +318,14 @@ const checks = [
 ];
 
 // A few runs at a time: each is mostly node starting up.
-let failures = 0;
+const report = new Report('sessions');
 let next = 0;
 async function worker() {
   while (next < checks.length) {
     const [program, name, check] = checks[next++];
-    const problems = await check();
-    if (problems.length === 0) {
-      console.log(`ok    ${program}: ${name}`);
-    } else {
-      ++failures;
-      console.log(`FAIL  ${program}: ${name}\n    ${problems.join('\n    ')}`);
-    }
+    report.case(`${program}: ${name}`, await check());
   }
 }
 await Promise.all([worker(), worker(), worker(), worker()]);
 rmSync(scratch, {recursive: true, force: true});
-console.log(`${checks.length - failures} of ${checks.length} sessions as expected`);
-process.exit(failures === 0 ? 0 : 1);
+report.end();

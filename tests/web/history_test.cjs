@@ -8,6 +8,7 @@
 //   node history_test.cjs WEB
 'use strict';
 const {isDeepStrictEqual} = require('node:util');
+const Report = require('./report.cjs');
 const {join} = require('node:path');
 
 const web = process.argv[2];
@@ -169,15 +170,7 @@ const cases = [
   }],
 ];
 
-let failures = 0;
-for (const [name, check] of cases) {
-  const problems = check();
-  if (problems.length === 0) {
-    console.log(`ok    ${name}`);
-  } else {
-    ++failures;
-    console.log(`FAIL  ${name}\n    ${problems.join('\n    ')}`);
-  }
-}
-console.log(`${cases.length - failures} of ${cases.length} cases as expected`);
-process.exit(failures === 0 ? 0 : 1);
+const report = new Report();
+for (const [name, check] of cases)
+  report.case(name, check());
+report.end();

@@ -16,6 +16,7 @@
 'use strict';
 const {readFileSync} = require('node:fs');
 const {isDeepStrictEqual} = require('node:util');
+const Report = require('./report.cjs');
 const {join} = require('node:path');
 const vm = require('node:vm');
 
@@ -322,30 +323,19 @@ function storageCases() {
 }
 
 (async () => {
-  let failures = 0;
-  let count = 0;
-  const report = (name, problems) => {
-    count++;
-    if (problems.length === 0) {
-      console.log(`ok    ${name}`);
-    } else {
-      ++failures;
-      console.log(`FAIL  ${name}\n    ${problems.join('\n    ')}`);
-    }
-  };
+  const report = new Report();
   for (const [name, program, typed, answers, check, on = true] of cases)
-    report(`${program}: ${name}`, check(await run(program, typed, answers, on)));
-  report('matrixdemo: the same run with the switch on and off', await sameRun('matrixdemo', matrixTyped, ['6', null, 'row']));
-  report('matrixdemo: the same run, "1,5"', await sameRun('matrixdemo', ['2 3\n', '1,5\n'], []));
-  report('arraydemo: the same run, pasted', await sameRun('arraydemo', [arrayTyped], []));
-  report('arraydemo: the same run, typed', await sameRun('arraydemo', arrayTyped, ['1', 'yes']));
-  report('arraydemo: the same run, the listing\'s heading typed as the count', await sameRun('arraydemo', [hexHeading], []));
-  report('arraydemo: the same run, the listing\'s heading typed as an element', await sameRun('arraydemo', ['3\n', hexHeading], []));
-  report('arraydemo: 100,000 elements ask no more than a 2 x 3 matrix', await bigRun());
-  report('arraydemo: the listing\'s heading cut between two writes', cutHeading());
+    report.case(`${program}: ${name}`, check(await run(program, typed, answers, on)));
+  report.case('matrixdemo: the same run with the switch on and off', await sameRun('matrixdemo', matrixTyped, ['6', null, 'row']));
+  report.case('matrixdemo: the same run, "1,5"', await sameRun('matrixdemo', ['2 3\n', '1,5\n'], []));
+  report.case('arraydemo: the same run, pasted', await sameRun('arraydemo', [arrayTyped], []));
+  report.case('arraydemo: the same run, typed', await sameRun('arraydemo', arrayTyped, ['1', 'yes']));
+  report.case('arraydemo: the same run, the listing\'s heading typed as the count', await sameRun('arraydemo', [hexHeading], []));
+  report.case('arraydemo: the same run, the listing\'s heading typed as an element', await sameRun('arraydemo', ['3\n', hexHeading], []));
+  report.case('arraydemo: 100,000 elements ask no more than a 2 x 3 matrix', await bigRun());
+  report.case('arraydemo: the listing\'s heading cut between two writes', cutHeading());
   for (const [kind, texts, values] of readerCases)
-    report(`answers read as ${kind}: ${texts.join(' | ')}`, compare('read', texts.map((text) => PredictionText.readers[kind](text, 'p_M')), values));
-  report('the switch in localStorage', storageCases());
-  console.log(`${count - failures} of ${count} cases as expected`);
-  process.exit(failures === 0 ? 0 : 1);
+    report.case(`answers read as ${kind}: ${texts.join(' | ')}`, compare('read', texts.map((text) => PredictionText.readers[kind](text, 'p_M')), values));
+  report.case('the switch in localStorage', storageCases());
+  report.end();
 })();

@@ -15,6 +15,7 @@
 // SITE is the web build's site, WEB the page's scripts (web/).
 'use strict';
 const {isDeepStrictEqual} = require('node:util');
+const Report = require('./report.cjs');
 const {join} = require('node:path');
 
 const [site, web] = process.argv.slice(2);
@@ -223,20 +224,11 @@ async function checkReplay() {
 }
 
 (async () => {
-  let failures = 0;
-  const report = (name, problems) => {
-    if (problems.length === 0) {
-      console.log(`ok    ${name}`);
-    } else {
-      ++failures;
-      console.log(`FAIL  ${name}\n    ${problems.join('\n    ')}`);
-    }
-  };
+  const report = new Report();
   for (const [program, name, sendings, check] of cases) {
     const session = await programs[program].run(sendings);
-    report(`${program}: ${name}`, check(session));
+    report.case(`${program}: ${name}`, check(session));
   }
-  report('arraydemo: the replay of the lines not taken, while the run waits', await checkReplay());
-  console.log(`${cases.length + 1 - failures} of ${cases.length + 1} cases as expected`);
-  process.exit(failures === 0 ? 0 : 1);
+  report.case('arraydemo: the replay of the lines not taken, while the run waits', await checkReplay());
+  report.end();
 })();

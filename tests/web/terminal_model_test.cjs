@@ -10,6 +10,7 @@
 //   node terminal_model_test.cjs WEB_FOLDER
 'use strict';
 const {isDeepStrictEqual} = require('node:util');
+const Report = require('./report.cjs');
 const {resolve} = require('node:path');
 
 const TerminalModel = require(resolve(process.argv[2], 'terminal_model.js'));
@@ -258,15 +259,7 @@ const checks = [
   }]),
 ];
 
-let failures = 0;
-for (const [name, check] of checks) {
-  const problems = check();
-  if (problems.length === 0) {
-    console.log(`ok    ${name}`);
-  } else {
-    ++failures;
-    console.log(`FAIL  ${name}\n    ${problems.join('\n    ')}`);
-  }
-}
-console.log(`${checks.length - failures} of ${checks.length} cases as expected`);
-process.exit(failures === 0 ? 0 : 1);
+const report = new Report();
+for (const [name, check] of checks)
+  report.case(name, check());
+report.end();
